@@ -1,0 +1,86 @@
+#include "Ostrana.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Style = Ostrana::PathStyle;
+
+struct NamingCase {
+    const char* source;
+    const char* extension;
+    const char* output;
+};
+
+// The same names in both path styles: a directory D:\v (or /v), its files, a drive root and a
+// directory whose name holds a dot.
+const NamingCase kWindowsCases[] = {
+    {"D:\\v\\a.mp4", "mp4", "D:\\v\\a.kvz"},
+    {"D:\\v\\a.b.MP4", "MP4", "D:\\v\\a.b.kvz"},
+    {"D:\\v\\.mp4", "mp4", "D:\\v\\.kvz"},
+    {"D:\\v\\movie", "", "D:\\v\\movie.kvz"},
+    {"D:\\v\\movie.", "", "D:\\v\\movie.kvz"},
+    {"D:\\v\\a..mp4", "mp4", "D:\\v\\a..kvz"},
+    {"D:\\v\\视频。mp4", "", "D:\\v\\视频。mp4.kvz"},
+    {"D:\\v\\视频．mp4", "", "D:\\v\\视频．mp4.kvz"},
+    {"D:\\v\\a.kvz", "kvz", "D:\\v\\a.kvz"},
+    {"D:\\a.mp4", "mp4", "D:\\a.kvz"},
+    {"D:\\my.videos\\movie", "", "D:\\my.videos\\movie.kvz"},
+    {"D:/v/a.mp4", "mp4", "D:/v\\a.kvz"},
+    {"\\\\server\\share\\a.mkv", "mkv", "\\\\server\\share\\a.kvz"},
+};
+
+const NamingCase kPosixCases[] = {
+    {"/v/a.mp4", "mp4", "/v/a.kvz"},
+    {"/v/a.b.MP4", "MP4", "/v/a.b.kvz"},
+    {"/v/.mp4", "mp4", "/v/.kvz"},
+    {"/v/movie", "", "/v/movie.kvz"},
+    {"/v/movie.", "", "/v/movie.kvz"},
+    {"/v/a..mp4", "mp4", "/v/a..kvz"},
+    {"/v/视频。mp4", "", "/v/视频。mp4.kvz"},
+    {"/v/a.kvz", "kvz", "/v/a.kvz"},
+    {"/a.mp4", "mp4", "/a.kvz"},
+    {"/my.videos/movie", "", "/my.videos/movie.kvz"},
+    // A backslash is an ordinary character of a POSIX file name.
+    {"/v/a\\b.mp4", "mp4", "/v/a\\b.kvz"},
+    {"a.mp4", "mp4", "a.kvz"},
+};
+
+void expectNaming(const NamingCase& c, Style style)
+{
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Ostrana::getFileExtension(c.source, style), c.extension);
+    EXPECT_EQ(Ostrana::getEncryptedFile(c.source, style).native(), c.output);
+}
+
+} // namespace
+
+TEST(OutputNaming, WindowsStyle)
+{
+    for (const auto& c : kWindowsCases)
+        expectNaming(c, Style::Windows);
+}
+
+TEST(OutputNaming, PosixStyle)
+{
+    for (const auto& c : kPosixCases)
+        expectNaming(c, Style::Posix);
+}
+
+TEST(OutputNaming, NativeStyleIsTheDefault)
+{
+    EXPECT_EQ(Ostrana::getEncryptedFile("/v/a.mp4").native(),
+              Ostrana::getEncryptedFile("/v/a.mp4", Ostrana::NATIVE_PATH_STYLE).native());
+}
+
+TEST(VideoExtensions, ListAndExactMembership)
+{
+    const std::vector<std::string_view> expected = {"mp4", "avi", "mov", "mkv", "flv", "wmv", "rmvb"};
+    EXPECT_EQ(std::vector<std::string_view>(Ostrana::VIDEO_EXTENSIONS.begin(),
+                                            Ostrana::VIDEO_EXTENSIONS.end()),
+              expected);
+    for (auto ext : expected)
+        EXPECT_TRUE(Ostrana::isVideoExtension(ext)) << ext;
+    for (auto ext : {"MP4", "Mkv", ".mp4", "", "kvz", "mp", "mp4 "})
+        EXPECT_FALSE(Ostrana::isVideoExtension(ext)) << ext;
+}
