@@ -1,0 +1,137 @@
+#include "TextEncoder.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// ICU's name for Microsoft's code page 936 table. The shorter alias "windows-936" is ambiguous
+// in ICU's alias table (it also names ibm-1386, which maps the euro sign differently), so the
+// converter is opened by its own name.
+constexpr const char* kCodePage936 = "windows-936-2000";
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+// Writes one '?' for each code point the converter cannot take, whether unassigned, an unpaired
+// surrogate or an irregular sequence. ICU's own UCNV_FROM_U_CALLBACK_SUBSTITUTE skips
+// default-ignorable code points (U+200B, U+FEFF, ...) without writing anything, which would let
+// an invisible character vanish from a key; this callback does not.
+void writeQuestionMark(const void* /*context*/, UConverterFromUnicodeArgs* args,
+                       const UChar* /*codeUnits*/, int32_t /*length*/, UChar32 /*codePoint*/,
+                       UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
+        return;  // reset, close and clone notifications
+    *error = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
+}
+
+// A fresh converter per call keeps both functions reentrant; ICU caches the table itself, so
+// opening is cheap.
+ConverterPtr openCodePage936()
+{
+    UErrorCode error = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open(kCodePage936, &error));
+    if (U_FAILURE(error) || !converter)
+        throw std::runtime_error(std::string("ICU converter ") + kCodePage936
+                                 + " unavailable: " + u_errorName(error));
+    ucnv_setFromUCallBack(converter.get(), writeQuestionMark, nullptr, nullptr, nullptr, &error);
+    if (U_FAILURE(error))
+        throw std::runtime_error(std::string("ICU callback not set: ") + u_errorName(error));
+    return converter;
+}
+
+// Appends the code page 936 bytes of units[0, count) to out; the converter is flushed at the end.
+void appendCodePage936(UConverter* converter, const UChar* units, int32_t count, QByteArray& out)
+{
+    if (count == 0)
+        return;
+    ucnv_resetFromUnicode(converter);
+    const qsizetype start = out.size();
+    int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(count, ucnv_getMaxCharSize(converter));
+    for (;;) {
+        out.resize(start + capacity);
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t written =
+            ucnv_fromUChars(converter, out.data() + start, capacity, units, count, &error);
+        if (error == U_BUFFER_OVERFLOW_ERROR && written > capacity) {
+            capacity = written;
+            ucnv_resetFromUnicode(converter);
+            continue;
+        }
+        if (U_FAILURE(error))
+            throw std::runtime_error(std::string("GBK conversion failed: ") + u_errorName(error));
+        out.resize(start + written);
+        return;
+    }
+}
+
+QByteArray encodeCodePage936(const QString& text)
+{
+    QByteArray out;
+    ConverterPtr converter = openCodePage936();
+    appendCodePage936(converter.get(), reinterpret_cast<const UChar*>(text.utf16()),
+                      static_cast<int32_t>(text.size()), out);
+    return out;
+}
+
+// Java's "GBK" charset, which the key and IV bytes must follow, differs from code page 936 at
+// exactly these code points (checked over every code point against Java 17's GBK encoder):
+// GBK has the euro sign at A2 E3 where code page 936 has it at 80 and a private-use character
+// at A2 E3; GBK has U+2641 at A8 92 where code page 936 has U+2295; and ICU's code page 936
+// table maps U+F8F5 to the single byte FF, which GBK does not know.
+// All are BMP code points outside the surrogate range, so splitting the text at them never
+// separates a surrogate pair.
+struct GbkOverride {
+    char16_t codePoint;
+    const char* bytes;  // what GBK writes instead; "?" where GBK cannot represent the code point
+};
+constexpr GbkOverride kGbkOverrides[] = {
+    {u'\u20AC', "\xA2\xE3"},
+    {u'\u2295', "?"},
+    {u'\u2641', "\xA8\x92"},
+    {u'\uE76C', "?"},
+    {u'\uF8F5', "?"},
+};
+
+const GbkOverride* gbkOverrideFor(char16_t unit)
+{
+    for (const GbkOverride& entry : kGbkOverrides)
+        if (entry.codePoint == unit)
+            return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+QByteArray TextEncoder::toCodePage936(const QString& text)
+{
+    return encodeCodePage936(text);
+}
+
+std::vector<std::uint8_t> TextEncoder::toGbk(const QString& text)
+{
+    QByteArray bytes;
+    ConverterPtr converter = openCodePage936();
+    const UChar* units = reinterpret_cast<const UChar*>(text.utf16());
+    const int32_t count = static_cast<int32_t>(text.size());
+    int32_t runStart = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const GbkOverride* entry = gbkOverrideFor(units[i]);
+        if (!entry)
+            continue;
+        appendCodePage936(converter.get(), units + runStart, i - runStart, bytes);
+        bytes.append(entry->bytes);
+        runStart = i + 1;
+    }
+    appendCodePage936(converter.get(), units + runStart, count - runStart, bytes);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
