@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// Drives modal dialogs from the tests: the handler runs inside the dialog's own event loop, as
+// soon as a modal widget of the wanted type is the active one.
+namespace ModalDriver {
+
+template <typename Dialog>
+void onNextModal(std::function<void(Dialog*)> handle, int timeoutMs = 20000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, handle, timeoutMs] {
+        *waited += timer->interval();
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            handle(dialog);
+        } else if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// What a message box showed.
+struct Message {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool seen = false;
+};
+
+// Records the next message box and acknowledges it with its button, as a user would.
+// `whileOpen` runs before the box is acknowledged.
+inline std::shared_ptr<Message> acknowledgeNextMessage(std::function<void()> whileOpen = {})
+{
+    auto message = std::make_shared<Message>();
+    onNextModal<QMessageBox>([message, whileOpen](QMessageBox* box) {
+        message->title = box->windowTitle();
+        message->text = box->text();
+        message->icon = box->icon();
+        message->buttons = static_cast<int>(box->buttons().size());
+        message->seen = true;
+        if (whileOpen)
+            whileOpen();
+        box->buttons().constFirst()->click();
+    });
+    return message;
+}
+
+} // namespace ModalDriver

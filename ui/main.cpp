@@ -1,0 +1,6 @@
+#include "OstranaGUI.h"
+
+int main(int argc, char** argv)
+{
+    return OstranaGUI::main(argc, argv);
+}
