@@ -74,15 +74,6 @@ void appendCodePage936(UConverter* converter, const UChar* units, int32_t count,
     }
 }
 
-QByteArray encodeCodePage936(const QString& text)
-{
-    QByteArray out;
-    ConverterPtr converter = openCodePage936();
-    appendCodePage936(converter.get(), reinterpret_cast<const UChar*>(text.utf16()),
-                      static_cast<int32_t>(text.size()), out);
-    return out;
-}
-
 // Java's "GBK" charset, which the key and IV bytes must follow, differs from code page 936 at
 // exactly these code points (checked over every code point against Java 17's GBK encoder):
 // GBK has the euro sign at A2 E3 where code page 936 has it at 80 and a private-use character
@@ -114,7 +105,11 @@ const GbkOverride* gbkOverrideFor(char16_t unit)
 
 QByteArray TextEncoder::toCodePage936(const QString& text)
 {
-    return encodeCodePage936(text);
+    QByteArray bytes;
+    ConverterPtr converter = openCodePage936();
+    appendCodePage936(converter.get(), reinterpret_cast<const UChar*>(text.utf16()),
+                      static_cast<int32_t>(text.size()), bytes);
+    return bytes;
 }
 
 std::vector<std::uint8_t> TextEncoder::toGbk(const QString& text)
