@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -137,6 +138,17 @@ int spawnAndWait(const std::vector<std::string>& args, rusage* usage)
     return status;
 }
 
+// Writes back every dirty page of the file system holding `dir` (untimed), so one run's output
+// is not flushed while the next run is being timed.
+void flush(const fs::path& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Timings {
@@ -221,21 +233,31 @@ int run(int argc, char** argv)
     warm(source);
 
     Timings engine, dd, openssl;
-    for (int r = 0; r < runs; ++r) {
-        auto start = Clock::now();
+    const auto timeEngine = [&] {
+        const auto start = Clock::now();
         Ostrana::encryptFile(source, engineOut, kKey, kIv);
         engine.runs.push_back(seconds(start));
-
-        start = Clock::now();
+    };
+    const auto timeDd = [&] {
+        const auto start = Clock::now();
         spawnAndWait({"dd", "if=" + source.string(), "of=" + ddOut.string(), "bs=8k", "status=none"},
                      nullptr);
         dd.runs.push_back(seconds(start));
-
-        start = Clock::now();
+    };
+    const auto timeOpenssl = [&] {
+        const auto start = Clock::now();
         spawnAndWait({"openssl", "enc", "-aes-128-ctr", "-nopad", "-K", hex(kKey), "-iv", hex(kIv),
                       "-in", source.string(), "-out", opensslOut.string()},
                      nullptr);
         openssl.runs.push_back(seconds(start));
+    };
+    // The order rotates from run to run so no tool always follows the same one.
+    const std::vector<std::function<void()>> tools = {timeEngine, timeDd, timeOpenssl};
+    for (int r = 0; r < runs; ++r) {
+        for (std::size_t t = 0; t < tools.size(); ++t) {
+            flush(dir);
+            tools[(t + static_cast<std::size_t>(r)) % tools.size()]();
+        }
     }
 
     std::printf("source %s, %ju bytes, %d runs each (warm cache)\n", source.c_str(), size, runs);
