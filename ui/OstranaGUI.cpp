@@ -189,8 +189,12 @@ void OstranaGUI::selectSingleFile()
     dialog.setNameFilters({videoType, QStringLiteral("所有文件 (*)")});
     dialog.selectNameFilter(videoType);
     dialog.setProxyModel(filter);
+    // With HideNameFilterDetails the dialog reports the type by its shown label, which lacks
+    // the " (*)"; either spelling means the video type.
     connect(&dialog, &QFileDialog::filterSelected, filter,
-            [filter, videoType](const QString& type) { filter->setActive(type == videoType); });
+            [filter, videoType](const QString& type) {
+                filter->setActive(type == videoType || type == filter->getDescription());
+            });
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
         return;
