@@ -1,0 +1,603 @@
+// Conversions started from the real window's start button: the checks that refuse to start,
+// one chosen file, one chosen directory, and what the window shows at the end. Every output is
+// compared with what the openssl command line tool makes of the same source.
+
+#include "ConversionSupport.h"
+
+#include "FileEncryptTask.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+using Access = OstranaGUITestAccess;
+using namespace ConversionSupport;
+
+namespace {
+
+const QString kDone = QStringLiteral("转换完成");
+const QString kFailed = QStringLiteral("转换失败");
+const QString kReady = QStringLiteral("准备就绪");
+const QString kBusy = QStringLiteral("转换中...");
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QStringList namesIn(const QString& directory)
+{
+    QStringList names = QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                  QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// The directory's entries in the order the file system lists them.
+QStringList listingOrder(const QString& directory)
+{
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(FilePaths::toPath(directory)))
+        names << FilePaths::toText(entry.path().filename());
+    return names;
+}
+
+// A file encryption whose body fails with whatever `fail` throws; its completion is the real
+// one of a single-file conversion.
+class FailingFileTask : public FileEncryptTask {
+public:
+    FailingFileTask(OstranaGUI* window, std::function<void()> fail)
+        : FileEncryptTask(window, "/nonexistent/a.mp4", "/nonexistent/a.kvz",
+                          std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(16)),
+          fail_(std::move(fail))
+    {
+    }
+
+protected:
+    void doInBackground() override { fail_(); }
+
+private:
+    std::function<void()> fail_;
+};
+
+} // namespace
+
+class ConversionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void refusesToStart_data();
+    void refusesToStart();
+    void acceptsTextsByTheirGbkBytes_data();
+    void acceptsTextsByTheirGbkBytes();
+
+    void encryptsOneFile_data();
+    void encryptsOneFile();
+    void reportsAMissingSource();
+    void repeatsAndIgnoresEditsWhileRunning();
+    void reportsWhatEndedTheBody_data();
+    void reportsWhatEndedTheBody();
+
+    void encryptsTheSupportedFilesOfADirectory();
+    void laterListedSourceWinsASharedOutput();
+    void directoryWithoutVideosSucceeds_data();
+    void directoryWithoutVideosSucceeds();
+    void refusesWhatIsNotADirectory_data();
+    void refusesWhatIsNotADirectory();
+    void reportsAnEmptyDirectory();
+    void stopsAtTheFirstFailure();
+
+private:
+    // A shown window with the usual key and IV texts and no selection.
+    void prepareWindow();
+    QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
+    void setTexts(const QString& key, const QString& iv);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<OstranaGUI> window_;
+};
+
+void ConversionTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    prepareWindow();
+}
+
+void ConversionTest::cleanup()
+{
+    window_.reset();
+    dir_.reset();
+}
+
+void ConversionTest::prepareWindow()
+{
+    window_ = std::make_unique<OstranaGUI>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    setTexts(kKey, kIv);
+}
+
+void ConversionTest::setTexts(const QString& key, const QString& iv)
+{
+    Access::keyField(*window_)->setText(key);
+    Access::ivField(*window_)->setText(iv);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks before anything starts
+
+namespace {
+enum class Selection { None, File, KvzFile, Directory };
+}
+Q_DECLARE_METATYPE(Selection)
+
+void ConversionTest::refusesToStart_data()
+{
+    QTest::addColumn<Selection>("selection");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("iv");
+    QTest::addColumn<QString>("expected");
+
+    const QString noSource = QStringLiteral("请先选择要加密的文件或目录！");
+    const QString badKey = QStringLiteral("密钥长度必须为16字节！");
+    const QString badIv = QStringLiteral("IV向量长度必须为16字节！");
+    const QString sameFile = QStringLiteral("输出文件与源文件相同！");
+    const QString sixteenChinese = QStringLiteral("加密视频文件测试加密视频文件测试");
+
+    QTest::newRow("nothing selected") << Selection::None << kKey << kIv << noSource;
+    QTest::newRow("nothing selected, both texts wrong") << Selection::None << QString() << QStringLiteral("x") << noSource;
+    QTest::newRow("empty key") << Selection::File << QString() << kIv << badKey;
+    QTest::newRow("16 Chinese characters are 32 bytes") << Selection::File << sixteenChinese << kIv << badKey;
+    QTest::newRow("15 ASCII and 1 Chinese are 17 bytes") << Selection::File << QStringLiteral("012345678901234中") << kIv << badKey;
+    QTest::newRow("16 characters but an emoji as two units") << Selection::File << QStringLiteral("01234567890123😀") << kIv << badKey;
+    QTest::newRow("short IV") << Selection::File << kKey << QStringLiteral("0123456789abcde") << badIv;
+    QTest::newRow("IV of 8 Chinese and 1 ASCII") << Selection::File << kKey << QStringLiteral("加密视频文件测试x") << badIv;
+    QTest::newRow("both wrong: the key is named") << Selection::File << QStringLiteral("k") << QStringLiteral("i") << badKey;
+    QTest::newRow("directory with a wrong IV") << Selection::Directory << kKey << QString() << badIv;
+    QTest::newRow("source is its own output") << Selection::KvzFile << kKey << kIv << sameFile;
+    QTest::newRow("own output, but the key is checked first") << Selection::KvzFile << QString() << kIv << badKey;
+}
+
+void ConversionTest::refusesToStart()
+{
+    QFETCH(Selection, selection);
+    QFETCH(QString, key);
+    QFETCH(QString, iv);
+    QFETCH(QString, expected);
+
+    // A finished conversion first, so that the status shows something other than the start.
+    QVERIFY(writeFile(path(QStringLiteral("earlier.mp4")), randomBytes(1000)));
+    Access::selectedFile(*window_) = FilePaths::toPath(path(QStringLiteral("earlier.mp4")));
+    const Run earlier = clickConvert(*window_);
+    QVERIFY(earlier.finished);
+    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+
+    const QString sub = path(QStringLiteral("videos"));
+    QVERIFY(QDir().mkpath(sub));
+    QVERIFY(writeFile(sub + QStringLiteral("/in.mp4"), randomBytes(100)));
+    QVERIFY(writeFile(path(QStringLiteral("src.mp4")), randomBytes(100)));
+    const QByteArray kvzBytes = randomBytes(100);
+    QVERIFY(writeFile(path(QStringLiteral("x.kvz")), kvzBytes));
+
+    auto& file = Access::selectedFile(*window_);
+    auto& dir = Access::selectedDir(*window_);
+    file.reset();
+    dir.reset();
+    if (selection == Selection::File)
+        file = FilePaths::toPath(path(QStringLiteral("src.mp4")));
+    else if (selection == Selection::KvzFile)
+        file = FilePaths::toPath(path(QStringLiteral("x.kvz")));
+    else if (selection == Selection::Directory)
+        dir = FilePaths::toPath(sub);
+    const auto fileBefore = file;
+    const auto dirBefore = dir;
+    setTexts(key, iv);
+    const QStringList namesBefore = namesIn(dir_->path());
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("错误"));
+    QCOMPARE(run.message->text, expected);
+    QCOMPARE(run.message->icon, QMessageBox::Critical);
+    QCOMPARE(run.message->buttons, 1);
+    // Refused before the busy state: the window is as it was.
+    QCOMPARE(*run.statusWhileOpen, kDone);
+    QVERIFY(*run.buttonEnabledWhileOpen);
+    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    QCOMPARE(file, fileBefore);
+    QCOMPARE(dir, dirBefore);
+    QCOMPARE(Access::keyField(*window_)->text(), key);
+    QCOMPARE(Access::ivField(*window_)->text(), iv);
+
+    // Nothing written, not even later.
+    QTest::qWait(50);
+    QCOMPARE(namesIn(dir_->path()), namesBefore);
+    QCOMPARE(namesIn(sub), QStringList{QStringLiteral("in.mp4")});
+    QCOMPARE(readFile(path(QStringLiteral("x.kvz"))), kvzBytes);
+}
+
+void ConversionTest::acceptsTextsByTheirGbkBytes_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("iv");
+    QTest::addColumn<QString>("keyHex");
+    QTest::addColumn<QString>("ivHex");
+
+    // The hex is GBK as Python's "gbk" codec writes it; '?' is 3f.
+    QTest::newRow("8 Chinese characters")
+        << QStringLiteral("加密视频文件测试") << kIv
+        << QStringLiteral("bcd3c3dccad3c6b5cec4bcfeb2e2cad4") << kIvHex;
+    QTest::newRow("emoji is one unmappable byte")
+        << QStringLiteral("012345678901234😀") << kIv
+        << QStringLiteral("303132333435363738393031323334" "3f") << kIvHex;
+    QTest::newRow("zero-width space is one unmappable byte")
+        << kKey << QStringLiteral("abcdefghijklmno\u200B")
+        << kKeyHex << QStringLiteral("6162636465666768696a6b6c6d6e6f" "3f");
+    QTest::newRow("unpaired surrogate is one unmappable byte")
+        << (QStringLiteral("01234567890123") + QChar(0xD800) + QStringLiteral("x")) << kIv
+        << QStringLiteral("3031323334353637383930313233" "3f" "78") << kIvHex;
+    QTest::newRow("Chinese IV and key")
+        << QStringLiteral("视频视频视频视频") << QStringLiteral("片片片片abcdefgh")
+        << QStringLiteral("cad3c6b5cad3c6b5cad3c6b5cad3c6b5")
+        << QStringLiteral("c6acc6acc6acc6ac6162636465666768");
+}
+
+void ConversionTest::acceptsTextsByTheirGbkBytes()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, iv);
+    QFETCH(QString, keyHex);
+    QFETCH(QString, ivHex);
+
+    const QString source = path(QStringLiteral("clip.mp4"));
+    QVERIFY(writeFile(source, randomBytes(70001)));
+    Access::selectedFile(*window_) = FilePaths::toPath(source);
+    setTexts(key, iv);
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("成功"));
+    QCOMPARE(readFile(path(QStringLiteral("clip.kvz"))), opensslCiphertext(source, keyHex, ivHex));
+}
+
+// ---------------------------------------------------------------------------------------------
+// One chosen file
+
+void ConversionTest::encryptsOneFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("video") << QStringLiteral("clip.mp4") << QStringLiteral("clip.kvz") << false << 300 * 1024 + 17;
+    QTest::newRow("unsupported extension") << QStringLiteral("notes.txt") << QStringLiteral("notes.kvz") << false << 4096;
+    QTest::newRow("no extension") << QStringLiteral("movie") << QStringLiteral("movie.kvz") << false << 1;
+    QTest::newRow("empty, Chinese name") << QStringLiteral("视频.片.avi") << QStringLiteral("视频.片.kvz") << false << 0;
+    QTest::newRow("relative path") << QStringLiteral("rel.mkv") << QStringLiteral("rel.kvz") << true << 20000;
+}
+
+void ConversionTest::encryptsOneFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, outputName);
+    QFETCH(bool, relative);
+    QFETCH(int, size);
+
+    const QString source = path(name);
+    QVERIFY(writeFile(source, randomBytes(size)));
+    const QString previousDir = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(dir_->path()));
+    Access::selectedFile(*window_) = FilePaths::toPath(relative ? name : source);
+
+    const Run run = clickConvert(*window_);
+    if (relative)
+        QDir::setCurrent(previousDir);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("成功"));
+    QCOMPARE(run.message->text, QStringLiteral("文件加密成功！\n输出路径：") + path(outputName));
+    QCOMPARE(run.message->icon, QMessageBox::Information);
+    QCOMPARE(run.message->buttons, 1);
+    QCOMPARE(*run.statusWhileOpen, kBusy);
+    QVERIFY(!*run.buttonEnabledWhileOpen);
+    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+
+    QCOMPARE(readFile(path(outputName)), opensslCiphertext(source, kKeyHex, kIvHex));
+    QStringList expectedNames{name, outputName};
+    expectedNames.sort();
+    QCOMPARE(namesIn(dir_->path()), expectedNames);
+    QCOMPARE(Access::selectedFile(*window_), FilePaths::toPath(relative ? name : source));
+}
+
+void ConversionTest::reportsAMissingSource()
+{
+    const QString source = path(QStringLiteral("gone.mp4"));
+    Access::selectedFile(*window_) = FilePaths::toPath(source);
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("错误"));
+    QCOMPARE(run.message->text, QStringLiteral("加密失败：") + source + QStringLiteral(": ") + systemMessage(ENOENT));
+    QCOMPARE(run.message->icon, QMessageBox::Critical);
+    QCOMPARE(*run.statusWhileOpen, kBusy);
+    QVERIFY(!*run.buttonEnabledWhileOpen);
+    QCOMPARE(Access::statusField(*window_)->text(), kFailed);
+    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    QCOMPARE(namesIn(dir_->path()), QStringList());
+}
+
+void ConversionTest::repeatsAndIgnoresEditsWhileRunning()
+{
+    const QString source = path(QStringLiteral("big.mov"));
+    const QString output = path(QStringLiteral("big.kvz"));
+    QVERIFY(writeFile(source, randomBytes(48 * 1024 * 1024 + 5)));
+    Access::selectedFile(*window_) = FilePaths::toPath(source);
+    const QByteArray expected = opensslCiphertext(source, kKeyHex, kIvHex);
+
+    // The texts are taken when the button is clicked: edits while the file is being encrypted
+    // change neither this conversion nor the texts themselves.
+    bool busyWhenEdited = false;
+    const Run first = clickConvert(*window_, [&] {
+        setTexts(QStringLiteral("ffffffffffffffff"), QStringLiteral("short"));
+        busyWhenEdited = Access::statusField(*window_)->text() == kBusy &&
+                         !Access::convertBtn(*window_)->isEnabled();
+    });
+    QVERIFY(first.finished);
+    QVERIFY(busyWhenEdited);
+    QCOMPARE(first.message->title, QStringLiteral("成功"));
+    QCOMPARE(readFile(output), expected);
+    QCOMPARE(Access::keyField(*window_)->text(), QStringLiteral("ffffffffffffffff"));
+    QCOMPARE(Access::ivField(*window_)->text(), QStringLiteral("short"));
+
+    // Clicking again converts the same source again, over a longer leftover output.
+    setTexts(kKey, kIv);
+    QVERIFY(writeFile(output, expected + randomBytes(1000)));
+    const Run second = clickConvert(*window_);
+    QVERIFY(second.finished);
+    QCOMPARE(second.message->title, QStringLiteral("成功"));
+    QCOMPARE(second.message->text, QStringLiteral("文件加密成功！\n输出路径：") + output);
+    QVERIFY(readFile(output) == expected);
+    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+}
+
+void ConversionTest::reportsWhatEndedTheBody_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("std::runtime_error") << 0 << QStringLiteral("加密失败：boom");
+    QTest::newRow("not a std::exception") << 1 << QStringLiteral("加密失败：null");
+    QTest::newRow("empty what()") << 2 << QStringLiteral("加密失败：");
+}
+
+void ConversionTest::reportsWhatEndedTheBody()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+
+    // The busy state as the start button leaves it.
+    Access::convertBtn(*window_)->setEnabled(false);
+    Access::statusField(*window_)->setText(kBusy);
+
+    auto message = ModalDriver::acknowledgeNextMessage();
+    (new FailingFileTask(window_.get(), [kind] {
+        if (kind == 0)
+            throw std::runtime_error("boom");
+        if (kind == 1)
+            throw 42;
+        throw std::runtime_error("");
+    }))->execute();
+    QTRY_VERIFY_WITH_TIMEOUT(message->seen && Access::convertBtn(*window_)->isEnabled(), 20000);
+    QCOMPARE(message->title, QStringLiteral("错误"));
+    QCOMPARE(message->text, expected);
+    QCOMPARE(message->icon, QMessageBox::Critical);
+    QCOMPARE(Access::statusField(*window_)->text(), kFailed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One chosen directory
+
+void ConversionTest::encryptsTheSupportedFilesOfADirectory()
+{
+    const QString kelvinMkv = QStringLiteral("e.M\u212AV");
+    struct Entry {
+        QString name;
+        QString output; // empty: left alone
+    };
+    const QList<Entry> entries = {
+        {QStringLiteral("A.MP4"), QStringLiteral("A.kvz")},
+        {QStringLiteral("notes.txt"), {}},
+        {QStringLiteral("b.Mkv"), QStringLiteral("b.kvz")},
+        {QStringLiteral(".x.mp4"), QStringLiteral(".x.kvz")},
+        {QStringLiteral("old.kvz"), {}},
+        {QStringLiteral("movie"), {}},
+        {QStringLiteral("c.rmvb"), QStringLiteral("c.kvz")},
+        {kelvinMkv, QStringLiteral("e.kvz")},
+        {QStringLiteral("f.flv"), QStringLiteral("f.kvz")},
+        {QStringLiteral("g.WMV"), QStringLiteral("g.kvz")},
+        {QStringLiteral("h.avi.bak"), {}},
+        {QStringLiteral("i.mp4v"), {}},
+    };
+    QHash<QString, QByteArray> contents;
+    QStringList expectedNames{QStringLiteral("sub.mp4")};
+    for (const Entry& entry : entries) {
+        contents[entry.name] = randomBytes(10000 + expectedNames.size() * 777);
+        QVERIFY(writeFile(path(entry.name), contents[entry.name]));
+        expectedNames << entry.name;
+        if (!entry.output.isEmpty())
+            expectedNames << entry.output;
+    }
+    // A directory with a video name is not entered.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("sub.mp4"))));
+    QVERIFY(writeFile(path(QStringLiteral("sub.mp4/inner.mp4")), randomBytes(10)));
+    expectedNames.sort();
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("完成"));
+    QCOMPARE(run.message->text, QStringLiteral("目录下所有视频文件加密完成！"));
+    QCOMPARE(run.message->icon, QMessageBox::Information);
+    QCOMPARE(run.message->buttons, 1);
+    QCOMPARE(*run.statusWhileOpen, kBusy);
+    QVERIFY(!*run.buttonEnabledWhileOpen);
+    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+
+    QCOMPARE(namesIn(dir_->path()), expectedNames);
+    QCOMPARE(namesIn(path(QStringLiteral("sub.mp4"))), QStringList{QStringLiteral("inner.mp4")});
+    for (const Entry& entry : entries) {
+        QVERIFY2(readFile(path(entry.name)) == contents[entry.name], qPrintable(entry.name));
+        if (!entry.output.isEmpty())
+            QVERIFY2(readFile(path(entry.output)) == opensslCiphertext(path(entry.name), kKeyHex, kIvHex),
+                     qPrintable(entry.name));
+    }
+    QCOMPARE(Access::selectedDir(*window_), FilePaths::toPath(dir_->path()));
+}
+
+void ConversionTest::laterListedSourceWinsASharedOutput()
+{
+    QVERIFY(writeFile(path(QStringLiteral("a.mp4")), randomBytes(5000)));
+    QVERIFY(writeFile(path(QStringLiteral("a.avi")), randomBytes(6000)));
+    const QStringList order = listingOrder(dir_->path());
+    const QString later = order.indexOf(QStringLiteral("a.mp4")) > order.indexOf(QStringLiteral("a.avi"))
+                              ? QStringLiteral("a.mp4")
+                              : QStringLiteral("a.avi");
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("完成"));
+    QCOMPARE(readFile(path(QStringLiteral("a.kvz"))), opensslCiphertext(path(later), kKeyHex, kIvHex));
+}
+
+void ConversionTest::directoryWithoutVideosSucceeds_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("directories");
+    QTest::newRow("only subdirectories") << QStringList() << QStringList{QStringLiteral("a.mp4"), QStringLiteral("b")};
+    QTest::newRow("only other files")
+        << QStringList{QStringLiteral("x.kvz"), QStringLiteral("readme"), QStringLiteral("y.txt")} << QStringList();
+}
+
+void ConversionTest::directoryWithoutVideosSucceeds()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, directories);
+    for (const QString& name : files)
+        QVERIFY(writeFile(path(name), "unchanged"));
+    for (const QString& name : directories)
+        QVERIFY(QDir().mkpath(path(name)));
+    const QStringList before = namesIn(dir_->path());
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("完成"));
+    QCOMPARE(run.message->text, QStringLiteral("目录下所有视频文件加密完成！"));
+    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QCOMPARE(namesIn(dir_->path()), before);
+    for (const QString& name : files)
+        QCOMPARE(readFile(path(name)), QByteArray("unchanged"));
+}
+
+void ConversionTest::refusesWhatIsNotADirectory_data()
+{
+    QTest::addColumn<bool>("plainFile");
+    QTest::newRow("removed after choosing") << false;
+    QTest::newRow("a plain file") << true;
+}
+
+void ConversionTest::refusesWhatIsNotADirectory()
+{
+    QFETCH(bool, plainFile);
+    const QString chosen = path(QStringLiteral("chosen.mp4"));
+    if (plainFile)
+        QVERIFY(writeFile(chosen, randomBytes(100)));
+    Access::selectedDir(*window_) = FilePaths::toPath(chosen);
+    Access::statusField(*window_)->setText(kFailed);
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("错误"));
+    QCOMPARE(run.message->text, QStringLiteral("选择的不是有效目录！"));
+    QCOMPARE(run.message->icon, QMessageBox::Critical);
+    QCOMPARE(*run.statusWhileOpen, kBusy);
+    QVERIFY(!*run.buttonEnabledWhileOpen);
+    QCOMPARE(Access::statusField(*window_)->text(), kReady);
+    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    QCOMPARE(namesIn(dir_->path()), plainFile ? QStringList{QStringLiteral("chosen.mp4")} : QStringList());
+}
+
+void ConversionTest::reportsAnEmptyDirectory()
+{
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    Access::statusField(*window_)->setText(kDone);
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("提示"));
+    QCOMPARE(run.message->text, QStringLiteral("目录下无文件！"));
+    QCOMPARE(run.message->icon, QMessageBox::Information);
+    QCOMPARE(*run.statusWhileOpen, kBusy);
+    QVERIFY(!*run.buttonEnabledWhileOpen);
+    QCOMPARE(Access::statusField(*window_)->text(), kReady);
+    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+}
+
+void ConversionTest::stopsAtTheFirstFailure()
+{
+    for (const char* name : {"v1.mp4", "v2.avi", "v3.mov", "v4.mkv", "v5.flv", "v6.wmv"})
+        QVERIFY(writeFile(path(QString::fromLatin1(name)), randomBytes(20000)));
+    auto videosInOrder = [&] {
+        QStringList videos;
+        for (const QString& name : listingOrder(dir_->path()))
+            if (!name.endsWith(QStringLiteral(".kvz")))
+                videos << name;
+        return videos;
+    };
+    // The third video's output place is taken by a directory.
+    const QString failing = videosInOrder().at(2);
+    const QString blocked = QFileInfo(failing).completeBaseName() + QStringLiteral(".kvz");
+    QVERIFY(QDir().mkpath(path(blocked)));
+    // The new entry may move others in the listing; the order the walk sees is the one now.
+    const QStringList videos = videosInOrder();
+    const qsizetype failingAt = videos.indexOf(failing);
+    QVERIFY(failingAt >= 1);
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+
+    const Run run = clickConvert(*window_);
+    QVERIFY(run.finished);
+    QCOMPARE(run.message->title, QStringLiteral("错误"));
+    QCOMPARE(run.message->text,
+             QStringLiteral("加密失败：") + path(blocked) + QStringLiteral(": ") + systemMessage(EISDIR));
+    QCOMPARE(run.message->icon, QMessageBox::Critical);
+    QCOMPARE(Access::statusField(*window_)->text(), kFailed);
+    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+
+    for (qsizetype i = 0; i < videos.size(); ++i) {
+        const QString output = path(QFileInfo(videos[i]).completeBaseName() + QStringLiteral(".kvz"));
+        if (i < failingAt)
+            QVERIFY2(readFile(output) == opensslCiphertext(path(videos[i]), kKeyHex, kIvHex), qPrintable(videos[i]));
+        else if (i > failingAt)
+            QVERIFY2(!exists(output), qPrintable(videos[i]));
+    }
+    QCOMPARE(namesIn(path(blocked)), QStringList());
+}
+
+QTEST_MAIN(ConversionTest)
+#include "ConversionTest.moc"
