@@ -528,7 +528,11 @@ void ConversionTest::refusesWhatIsNotADirectory()
     const QString chosen = path(QStringLiteral("chosen.mp4"));
     if (plainFile)
         QVERIFY(writeFile(chosen, randomBytes(100)));
+    else
+        QVERIFY(QDir().mkpath(chosen));
     Access::selectedDir(*window_) = FilePaths::toPath(chosen);
+    if (!plainFile)
+        QVERIFY(QDir().rmdir(chosen));
     Access::statusField(*window_)->setText(kFailed);
 
     const Run run = clickConvert(*window_);
