@@ -37,6 +37,14 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return std::filesystem::equivalent(a, b, error);
 }
 
+// Shows the dialog modally and gives the one path it approved; nothing on any other outcome.
+std::optional<QString> approvedPath(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 OstranaGUI::OstranaGUI()
@@ -196,13 +204,12 @@ void OstranaGUI::selectSingleFile()
                 filter->setActive(type == videoType || type == filter->getDescription());
             });
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+    const std::optional<QString> chosen = approvedPath(dialog);
+    if (!chosen)
         return;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    selectedFile = FilePaths::toPath(chosen);
+    selectedFile = FilePaths::toPath(*chosen);
     selectedDir.reset();
-    showMessage(MessageKind::Information, QStringLiteral("选择成功"),
-                QStringLiteral("已选择文件：") + QFileInfo(chosen).fileName());
+    confirmChoice(QStringLiteral("已选择文件："), *chosen);
 }
 
 void OstranaGUI::selectDirectory()
@@ -212,13 +219,19 @@ void OstranaGUI::selectDirectory()
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+    const std::optional<QString> chosen = approvedPath(dialog);
+    if (!chosen)
         return;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    selectedDir = FilePaths::toPath(chosen);
+    selectedDir = FilePaths::toPath(*chosen);
     selectedFile.reset();
+    confirmChoice(QStringLiteral("已选择目录："), *chosen);
+}
+
+void OstranaGUI::confirmChoice(const QString& prefix, const QString& chosen)
+{
+    // The name alone, so a root such as "/" shows the prefix alone.
     showMessage(MessageKind::Information, QStringLiteral("选择成功"),
-                QStringLiteral("已选择目录：") + QFileInfo(chosen).fileName());
+                prefix + QFileInfo(chosen).fileName());
 }
 
 void OstranaGUI::startConversion()

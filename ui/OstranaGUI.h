@@ -48,6 +48,7 @@ private:
     void initComponents();
     void fitOuterSizeToFrame();
     void centreOnScreen();
+    void confirmChoice(const QString& prefix, const QString& chosen);
 
     void encryptFileAsync(const std::filesystem::path& sourceFile,
                           const std::filesystem::path& targetFile, std::vector<std::uint8_t> key,

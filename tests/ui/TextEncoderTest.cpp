@@ -76,7 +76,9 @@ const std::vector<SplitCase> kSplitCases = {
 
 std::vector<std::uint8_t> framed(const std::vector<std::uint8_t>& inner)
 {
-    std::vector<std::uint8_t> out{0x78};
+    std::vector<std::uint8_t> out;
+    out.reserve(inner.size() + 2);
+    out.push_back(0x78);
     out.insert(out.end(), inner.begin(), inner.end());
     out.push_back(0x79);
     return out;
