@@ -101,6 +101,7 @@ private slots:
 private:
     // A shown window with the usual key and IV texts and no selection.
     void prepareWindow();
+    void expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon);
     QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
     void setTexts(const QString& key, const QString& iv);
 
@@ -535,15 +536,7 @@ void ConversionTest::refusesWhatIsNotADirectory()
         QVERIFY(QDir().rmdir(chosen));
     Access::statusField(*window_)->setText(kFailed);
 
-    const Run run = clickConvert(*window_);
-    QVERIFY(run.finished);
-    QCOMPARE(run.message->title, QStringLiteral("错误"));
-    QCOMPARE(run.message->text, QStringLiteral("选择的不是有效目录！"));
-    QCOMPARE(run.message->icon, QMessageBox::Critical);
-    QCOMPARE(*run.statusWhileOpen, kBusy);
-    QVERIFY(!*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), kReady);
-    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    expectEarlyExit(QStringLiteral("错误"), QStringLiteral("选择的不是有效目录！"), QMessageBox::Critical);
     QCOMPARE(namesIn(dir_->path()), plainFile ? QStringList{QStringLiteral("chosen.mp4")} : QStringList());
 }
 
@@ -552,11 +545,18 @@ void ConversionTest::reportsAnEmptyDirectory()
     Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
     Access::statusField(*window_)->setText(kDone);
 
+    expectEarlyExit(QStringLiteral("提示"), QStringLiteral("目录下无文件！"), QMessageBox::Information);
+}
+
+// A directory conversion that ends before its task starts: the box shows over the busy
+// window, then the window is ready again.
+void ConversionTest::expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon)
+{
     const Run run = clickConvert(*window_);
     QVERIFY(run.finished);
-    QCOMPARE(run.message->title, QStringLiteral("提示"));
-    QCOMPARE(run.message->text, QStringLiteral("目录下无文件！"));
-    QCOMPARE(run.message->icon, QMessageBox::Information);
+    QCOMPARE(run.message->title, title);
+    QCOMPARE(run.message->text, text);
+    QCOMPARE(run.message->icon, icon);
     QCOMPARE(*run.statusWhileOpen, kBusy);
     QVERIFY(!*run.buttonEnabledWhileOpen);
     QCOMPARE(Access::statusField(*window_)->text(), kReady);
