@@ -102,6 +102,8 @@ private:
     // A shown window with the usual key and IV texts and no selection.
     void prepareWindow();
     void expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon);
+    void expectBox(const Run& run, const QString& title, const QString& text, QMessageBox::Icon icon,
+                   const QString& statusAfter);
     QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
     void setTexts(const QString& key, const QString& iv);
 
@@ -308,15 +310,8 @@ void ConversionTest::encryptsOneFile()
     const Run run = clickConvert(*window_);
     if (relative)
         QDir::setCurrent(previousDir);
-    QVERIFY(run.finished);
-    QCOMPARE(run.message->title, QStringLiteral("成功"));
-    QCOMPARE(run.message->text, QStringLiteral("文件加密成功！\n输出路径：") + path(outputName));
-    QCOMPARE(run.message->icon, QMessageBox::Information);
-    QCOMPARE(run.message->buttons, 1);
-    QCOMPARE(*run.statusWhileOpen, kBusy);
-    QVERIFY(!*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), kDone);
-    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    expectBox(run, QStringLiteral("成功"), QStringLiteral("文件加密成功！\n输出路径：") + path(outputName),
+              QMessageBox::Information, kDone);
 
     QCOMPARE(readFile(path(outputName)), opensslCiphertext(source, kKeyHex, kIvHex));
     QStringList expectedNames{name, outputName};
@@ -331,14 +326,9 @@ void ConversionTest::reportsAMissingSource()
     Access::selectedFile(*window_) = FilePaths::toPath(source);
 
     const Run run = clickConvert(*window_);
-    QVERIFY(run.finished);
-    QCOMPARE(run.message->title, QStringLiteral("错误"));
-    QCOMPARE(run.message->text, QStringLiteral("加密失败：") + source + QStringLiteral(": ") + systemMessage(ENOENT));
-    QCOMPARE(run.message->icon, QMessageBox::Critical);
-    QCOMPARE(*run.statusWhileOpen, kBusy);
-    QVERIFY(!*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), kFailed);
-    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    expectBox(run, QStringLiteral("错误"),
+              QStringLiteral("加密失败：") + source + QStringLiteral(": ") + systemMessage(ENOENT),
+              QMessageBox::Critical, kFailed);
     QCOMPARE(namesIn(dir_->path()), QStringList());
 }
 
@@ -449,15 +439,8 @@ void ConversionTest::encryptsTheSupportedFilesOfADirectory()
     Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
 
     const Run run = clickConvert(*window_);
-    QVERIFY(run.finished);
-    QCOMPARE(run.message->title, QStringLiteral("完成"));
-    QCOMPARE(run.message->text, QStringLiteral("目录下所有视频文件加密完成！"));
-    QCOMPARE(run.message->icon, QMessageBox::Information);
-    QCOMPARE(run.message->buttons, 1);
-    QCOMPARE(*run.statusWhileOpen, kBusy);
-    QVERIFY(!*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), kDone);
-    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    expectBox(run, QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
+              QMessageBox::Information, kDone);
 
     QCOMPARE(namesIn(dir_->path()), expectedNames);
     QCOMPARE(namesIn(path(QStringLiteral("sub.mp4"))), QStringList{QStringLiteral("inner.mp4")});
@@ -552,14 +535,22 @@ void ConversionTest::reportsAnEmptyDirectory()
 // window, then the window is ready again.
 void ConversionTest::expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon)
 {
-    const Run run = clickConvert(*window_);
+    expectBox(clickConvert(*window_), title, text, icon, kReady);
+}
+
+// The one box that ended a started conversion: shown while the window was still busy, with
+// one button; afterwards the status reads `statusAfter` and the start button is back.
+void ConversionTest::expectBox(const Run& run, const QString& title, const QString& text,
+                               QMessageBox::Icon icon, const QString& statusAfter)
+{
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, title);
     QCOMPARE(run.message->text, text);
     QCOMPARE(run.message->icon, icon);
+    QCOMPARE(run.message->buttons, 1);
     QCOMPARE(*run.statusWhileOpen, kBusy);
     QVERIFY(!*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), kReady);
+    QCOMPARE(Access::statusField(*window_)->text(), statusAfter);
     QVERIFY(Access::convertBtn(*window_)->isEnabled());
 }
 
