@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -22,6 +23,14 @@ const EVP_CIPHER* ctrCipherForKeyLength(std::size_t keyLength)
     }
 }
 
+// By default OpenSSL tears itself down in an exit handler, under any worker thread that still
+// uses it or has yet to release its per-thread state. The system reclaims it all anyway.
+void initialiseOpenSsl()
+{
+    if (OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) != 1)
+        throw std::runtime_error("OpenSSL could not be initialised");
+}
+
 // OpenSSL reads exactly the cipher's key and IV length from the pointers it is given, so the
 // lengths are checked here, before any file is touched.
 CipherContext makeEncryptingCipher(const std::vector<std::uint8_t>& key,
@@ -36,6 +45,7 @@ CipherContext makeEncryptingCipher(const std::vector<std::uint8_t>& key,
     if (iv.size() != 16)
         throw std::invalid_argument("Wrong IV length: must be 16 bytes long");
 
+    initialiseOpenSsl();
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!context ||
         EVP_EncryptInit_ex(context.get(), cipher, nullptr, key.data(), iv.data()) != 1)

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -447,6 +449,20 @@ TEST_F(EncryptFileTest, WriteFailureMidCopyKeepsWhatWasWritten)
         ASSERT_EQ(written.size(), limit);
         EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin()));
     }
+}
+
+// Nothing waits for a worker thread to end, so the cipher library has to outlive the process's
+// exit handlers. A handler registered before its first use runs after any of its own.
+TEST(EncryptFileDeathTest, CipherLibraryStaysUsableWhileTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a new process, with the library untouched
+    const auto printFailure = [] {
+        const auto call = [] { Ostrana::encryptFile("/missing.mp4", "/a.kvz", kKey128, kNistIv); };
+        std::fprintf(stderr, "[%s]", failureOf(call).c_str());
+    };
+    // The source is opened only once the cipher is ready, so both calls must get as far as that.
+    EXPECT_EXIT((std::atexit(printFailure), printFailure(), std::exit(0)),
+                ::testing::ExitedWithCode(0), "missing.mp4.*missing.mp4");
 }
 
 } // namespace
