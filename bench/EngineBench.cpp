@@ -6,7 +6,7 @@
 //   DIR defaults to /tmp/ostrana-bench, the size to 1G, the runs to 3. The source is created in
 //   DIR (random-looking bytes) when missing or of another size, and reused otherwise.
 
-#include "Ostrana.h"
+#include "engine/Ostrana.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,9 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::vector<std::uint8_t> kKey = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+const std::vector<std::uint8_t> KEY = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
                                         0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
-const std::vector<std::uint8_t> kIv = {0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7,
+const std::vector<std::uint8_t> IV = {0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7,
                                        0xf8, 0xf9, 0xfa, 0xfb, 0xfc, 0xfd, 0xfe, 0xff};
 
 std::string hex(const std::vector<std::uint8_t>& bytes)
@@ -207,7 +207,7 @@ int run(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--encrypt-child" && i + 2 < argc) {
-            Ostrana::encryptFile(argv[i + 1], argv[i + 2], kKey, kIv);
+            Ostrana::encryptFile(argv[i + 1], argv[i + 2], KEY, IV);
             return 0;
         }
         if (arg == "--dir" && i + 1 < argc)
@@ -235,7 +235,7 @@ int run(int argc, char** argv)
     Timings engine, dd, openssl;
     const auto timeEngine = [&] {
         const auto start = Clock::now();
-        Ostrana::encryptFile(source, engineOut, kKey, kIv);
+        Ostrana::encryptFile(source, engineOut, KEY, IV);
         engine.runs.push_back(seconds(start));
     };
     const auto timeDd = [&] {
@@ -246,7 +246,7 @@ int run(int argc, char** argv)
     };
     const auto timeOpenssl = [&] {
         const auto start = Clock::now();
-        spawnAndWait({"openssl", "enc", "-aes-128-ctr", "-nopad", "-K", hex(kKey), "-iv", hex(kIv),
+        spawnAndWait({"openssl", "enc", "-aes-128-ctr", "-nopad", "-K", hex(KEY), "-iv", hex(IV),
                       "-in", source.string(), "-out", opensslOut.string()},
                      nullptr);
         openssl.runs.push_back(seconds(start));

@@ -11,13 +11,10 @@
 // directory) and removed afterwards; its output (.kvz) is removed too. Exit status 1 if the goal
 // was missed, 2 on a usage or set-up error.
 
-// ModalDriver.h clicks buttons without including their class.
-#include <QAbstractButton>
-
-#include "FilePaths.h"
-#include "ModalDriver.h"
-#include "OstranaGUI.h"
-#include "OstranaGUITestAccess.h"
+#include "ui/FilePaths.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/OstranaGUI.h"
+#include "tests/ui/OstranaGUITestAccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +40,7 @@
 
 namespace {
 
-constexpr double kGoalMs = 50.0;
+constexpr double GOAL_MS = 50.0;
 
 void usage(FILE* to)
 {
@@ -245,7 +242,7 @@ int main(int argc, char** argv)
     std::printf("posted round trips:      %zu, p50 %.2f ms, p99 %.2f ms, longest %.2f ms\n",
                 roundTrips.size(), percentile(roundTrips, 0.50), percentile(roundTrips, 0.99),
                 longestRoundTrip);
-    std::printf("longest UI stall:        %.2f ms (goal <= %.0f ms: %s)\n", longest, kGoalMs,
-                longest <= kGoalMs ? "met" : "MISSED");
-    return longest <= kGoalMs && outputComplete ? 0 : 1;
+    std::printf("longest UI stall:        %.2f ms (goal <= %.0f ms: %s)\n", longest, GOAL_MS,
+                longest <= GOAL_MS ? "met" : "MISSED");
+    return longest <= GOAL_MS && outputComplete ? 0 : 1;
 }

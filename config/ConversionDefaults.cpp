@@ -1,4 +1,4 @@
-#include "ConversionDefaults.h"
+#include "config/ConversionDefaults.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

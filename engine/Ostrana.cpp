@@ -1,6 +1,6 @@
-#include "Ostrana.h"
+#include "engine/Ostrana.h"
 
-#include "UniqueFd.h"
+#include "engine/UniqueFd.h"
 
 #include <algorithm>
 #include <memory>

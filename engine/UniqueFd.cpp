@@ -1,4 +1,4 @@
-#include "UniqueFd.h"
+#include "engine/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,11 +1,11 @@
-#include "DirectoryEncryptTask.h"
+#include "ui/DirectoryEncryptTask.h"
 
-#include "FilePaths.h"
-#include "Ostrana.h"
-#include "OstranaGUI.h"
-#include "StandardOutput.h"
-#include "TextEncoder.h"
-#include "VideoFileFilter.h"
+#include "ui/FilePaths.h"
+#include "engine/Ostrana.h"
+#include "ui/OstranaGUI.h"
+#include "ui/StandardOutput.h"
+#include "ui/TextEncoder.h"
+#include "ui/VideoFileFilter.h"
 
 #include <system_error>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackgroundTask.h"
+#include "ui/BackgroundTask.h"
 
 #include <cstdint>
 #include <filesystem>

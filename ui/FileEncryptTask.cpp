@@ -1,8 +1,8 @@
-#include "FileEncryptTask.h"
+#include "ui/FileEncryptTask.h"
 
-#include "FilePaths.h"
-#include "Ostrana.h"
-#include "OstranaGUI.h"
+#include "ui/FilePaths.h"
+#include "engine/Ostrana.h"
+#include "ui/OstranaGUI.h"
 
 FileEncryptTask::FileEncryptTask(OstranaGUI* window, std::filesystem::path source,
                                  std::filesystem::path target, std::vector<std::uint8_t> keyBytes,

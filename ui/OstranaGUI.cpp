@@ -1,14 +1,14 @@
-#include "OstranaGUI.h"
+#include "ui/OstranaGUI.h"
 
-#include "ConversionDefaults.h"
-#include "DirectoryEncryptTask.h"
-#include "FileEncryptTask.h"
-#include "FilePaths.h"
-#include "PreferredSizeButton.h"
-#include "StandardOutput.h"
-#include "TextEncoder.h"
-#include "TextField.h"
-#include "VideoFileFilter.h"
+#include "config/ConversionDefaults.h"
+#include "ui/DirectoryEncryptTask.h"
+#include "ui/FileEncryptTask.h"
+#include "ui/FilePaths.h"
+#include "ui/PreferredSizeButton.h"
+#include "ui/StandardOutput.h"
+#include "ui/TextEncoder.h"
+#include "ui/TextField.h"
+#include "ui/VideoFileFilter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,9 +25,9 @@
 
 namespace {
 
-const QSize kOuterSize(350, 400);
-const QString kReadyText = QStringLiteral("准备就绪");
-const QString kBusyText = QStringLiteral("转换中...");
+const QSize OUTER_SIZE(350, 400);
+const QString READY_TEXT = QStringLiteral("准备就绪");
+const QString BUSY_TEXT = QStringLiteral("转换中...");
 
 bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
@@ -76,7 +76,7 @@ void OstranaGUI::initFrame()
     setWindowTitle(QStringLiteral("Ostrana"));
     // Qt sizes the inside of a window; the frame is added back once the window manager has
     // told its size (fitOuterSizeToFrame), so that the outer size is 350 x 400.
-    setFixedSize(kOuterSize);
+    setFixedSize(OUTER_SIZE);
     centreOnScreen();
 }
 
@@ -110,7 +110,7 @@ void OstranaGUI::initComponents()
     convertBtn->setObjectName(QStringLiteral("convertBtn"));
     connect(convertBtn, &QPushButton::clicked, this, [this] { startConversion(); });
 
-    auto* status = new TextField(kReadyText, panel);
+    auto* status = new TextField(READY_TEXT, panel);
     status->setObjectName(QStringLiteral("statusField"));
     status->setPreferredSize(preferredSize);
     status->setReadOnly(true);
@@ -141,8 +141,8 @@ void OstranaGUI::centreOnScreen()
         return;
     const QRect available = screen->availableGeometry();
     // move() places the frame's top-left corner, so this centres the outer rectangle.
-    move(available.x() + (available.width() - kOuterSize.width()) / 2,
-         available.y() + (available.height() - kOuterSize.height()) / 2);
+    move(available.x() + (available.width() - OUTER_SIZE.width()) / 2,
+         available.y() + (available.height() - OUTER_SIZE.height()) / 2);
 }
 
 void OstranaGUI::fitOuterSizeToFrame()
@@ -151,7 +151,7 @@ void OstranaGUI::fitOuterSizeToFrame()
     if (frame == appliedFrame_ || frame.width() < 0 || frame.height() < 0)
         return;
     appliedFrame_ = frame;
-    setFixedSize(kOuterSize - frame);
+    setFixedSize(OUTER_SIZE - frame);
     centreOnScreen();
 }
 
@@ -264,7 +264,7 @@ void OstranaGUI::startConversion()
     }
 
     convertBtn->setEnabled(false);
-    statusField->setText(kBusyText);
+    statusField->setText(BUSY_TEXT);
 
     if (selectedFile)
         encryptFileAsync(*selectedFile, targetFile, std::move(key), std::move(iv));
@@ -306,7 +306,7 @@ void OstranaGUI::traverseAndEncryptDir(const std::filesystem::path& dir,
 void OstranaGUI::leaveBusyState()
 {
     convertBtn->setEnabled(true);
-    statusField->setText(kReadyText);
+    statusField->setText(READY_TEXT);
 }
 
 void OstranaGUI::completeConversion(const std::function<void()>& fetchOutcome,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ostrana.h"
+#include "engine/Ostrana.h"
 
 #include <QMainWindow>
 

@@ -1,4 +1,4 @@
-#include "StandardOutput.h"
+#include "ui/StandardOutput.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "TextEncoder.h"
+#include "ui/TextEncoder.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -13,7 +13,7 @@ namespace {
 // ICU's name for Microsoft's code page 936 table. The shorter alias "windows-936" is ambiguous
 // in ICU's alias table (it also names ibm-1386, which maps the euro sign differently), so the
 // converter is opened by its own name.
-constexpr const char* kCodePage936 = "windows-936-2000";
+constexpr const char* CODE_PAGE_936 = "windows-936-2000";
 
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -39,9 +39,9 @@ void writeQuestionMark(const void* /*context*/, UConverterFromUnicodeArgs* args,
 ConverterPtr openCodePage936()
 {
     UErrorCode error = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(kCodePage936, &error));
+    ConverterPtr converter(ucnv_open(CODE_PAGE_936, &error));
     if (U_FAILURE(error) || !converter)
-        throw std::runtime_error(std::string("ICU converter ") + kCodePage936
+        throw std::runtime_error(std::string("ICU converter ") + CODE_PAGE_936
                                  + " unavailable: " + u_errorName(error));
     ucnv_setFromUCallBack(converter.get(), writeQuestionMark, nullptr, nullptr, nullptr, &error);
     if (U_FAILURE(error))
@@ -85,7 +85,7 @@ struct GbkOverride {
     char16_t codePoint;
     const char* bytes;  // what GBK writes instead; "?" where GBK cannot represent the code point
 };
-constexpr GbkOverride kGbkOverrides[] = {
+constexpr GbkOverride GBK_OVERRIDES[] = {
     {u'\u20AC', "\xA2\xE3"},
     {u'\u2295', "?"},
     {u'\u2641', "\xA8\x92"},
@@ -95,7 +95,7 @@ constexpr GbkOverride kGbkOverrides[] = {
 
 const GbkOverride* gbkOverrideFor(char16_t unit)
 {
-    for (const GbkOverride& entry : kGbkOverrides)
+    for (const GbkOverride& entry : GBK_OVERRIDES)
         if (entry.codePoint == unit)
             return &entry;
     return nullptr;

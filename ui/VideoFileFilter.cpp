@@ -1,7 +1,7 @@
-#include "VideoFileFilter.h"
+#include "ui/VideoFileFilter.h"
 
-#include "FilePaths.h"
-#include "Ostrana.h"
+#include "ui/FilePaths.h"
+#include "engine/Ostrana.h"
 
 #include <QFileSystemModel>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "OstranaGUI.h"
+#include "ui/OstranaGUI.h"
 
 int main(int argc, char** argv)
 {

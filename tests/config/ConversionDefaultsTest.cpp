@@ -1,4 +1,4 @@
-#include "ConversionDefaults.h"
+#include "config/ConversionDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ QString u8(const char* text)
     return QString::fromUtf8(text);
 }
 
-const FileCase kFileCases[] = {
+const FileCase FILE_CASES[] = {
     {"plain values", "[defaults]\nkey=abcdefgh12345678\niv=0000111122223333\n",
      u8("abcdefgh12345678"), u8("0000111122223333")},
     {"no newline at the end", "[defaults]\nkey=abc", u8("abc"), u8("")},
@@ -87,7 +87,7 @@ TEST(ConversionDefaultsTest, ReadsTheDefaultsSectionExactly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const FileCase& c : kFileCases) {
+    for (const FileCase& c : FILE_CASES) {
         const ConversionDefaults defaults = ConversionDefaults::fromFile(writeFile(dir, c.content));
         EXPECT_EQ(defaults.keyText, c.key) << c.name;
         EXPECT_EQ(defaults.ivText, c.iv) << c.name;

@@ -1,4 +1,4 @@
-#include "Ostrana.h"
+#include "engine/Ostrana.h"
 
 #include <gtest/gtest.h>
 
@@ -125,10 +125,10 @@ std::string failureOf(Call&& call)
     return {};
 }
 
-const Bytes kKey128 = fromHex("2b7e151628aed2a6abf7158809cf4f3c");
-const Bytes kKey192 = fromHex("8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b");
-const Bytes kKey256 = fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-const Bytes kNistIv = fromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+const Bytes KEY_128 = fromHex("2b7e151628aed2a6abf7158809cf4f3c");
+const Bytes KEY_192 = fromHex("8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b");
+const Bytes KEY_256 = fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+const Bytes NIST_IV = fromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
 
 class EncryptFileTest : public ::testing::Test {
 protected:
@@ -165,23 +165,23 @@ TEST_F(EncryptFileTest, MatchesNistCtrVectors)
         const Bytes& key;
         const char* cipherHex;
     } cases[] = {
-        {"F.5.1 AES-128", kKey128,
+        {"F.5.1 AES-128", KEY_128,
          "874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"
          "5ae4df3edbd5d35e5b4f09020db03eab1e031dda2fbe03d1792170a0f3009cee"},
-        {"F.5.3 AES-192", kKey192,
+        {"F.5.3 AES-192", KEY_192,
          "1abc932417521ca24f2b0459fe7e6e0b090339ec0aa6faefd5ccc2c6f4ce8e94"
          "1e36b26bd1ebc670d1bd1d665620abf74f78a7f6d29809585a97daec58c6b050"},
-        {"F.5.5 AES-256", kKey256,
+        {"F.5.5 AES-256", KEY_256,
          "601ec313775789a5b7a7f504bbf3d228f443e3ca4d62b59aca84e990cacaf5c5"
          "2b0930daa23de94ce87017ba2d84988ddfc9c58db67aada613c2dd08457941a6"},
     };
     writeFile(file("plain.mp4"), plain);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Ostrana::encryptFile(file("plain.mp4"), file("plain.kvz"), c.key, kNistIv);
+        Ostrana::encryptFile(file("plain.mp4"), file("plain.kvz"), c.key, NIST_IV);
         EXPECT_EQ(toHex(readFile(file("plain.kvz"))), c.cipherHex);
         // Decryption is the same operation.
-        Ostrana::encryptFile(file("plain.kvz"), file("back.mp4"), c.key, kNistIv);
+        Ostrana::encryptFile(file("plain.kvz"), file("back.mp4"), c.key, NIST_IV);
         EXPECT_EQ(readFile(file("back.mp4")), plain);
     }
 }
@@ -192,13 +192,13 @@ TEST_F(EncryptFileTest, MatchesOpensslForSizesCountersAndKeyLengths)
 {
     const std::size_t sizes[] = {0, 1, 15, 16, 17, 8191, 8192, 8193, 3 * 1024 * 1024 + 7};
     const Bytes ivs[] = {
-        kNistIv,
+        NIST_IV,
         fromHex("ffffffffffffffffffffffffffffffff"),
         fromHex("000102030405060708090a0b0c0d00ff"),
         fromHex("0102030405060708090a0b0cffffffff"),
         fromHex("0102030405060708ffffffffffffffff"),
     };
-    const Bytes* keys[] = {&kKey128, &kKey192, &kKey256};
+    const Bytes* keys[] = {&KEY_128, &KEY_192, &KEY_256};
 
     for (std::size_t size : sizes) {
         writeFile(file("in.mp4"), patterned(size, static_cast<std::uint32_t>(size) + 1));
@@ -245,10 +245,10 @@ TEST_F(EncryptFileTest, CounterIncrementsAsOne128BitNumber)
         ASSERT_EQ(counters.size(), 48u) << c;
         SCOPED_TRACE(std::string(c).substr(0, 32));
         writeFile(file("counters.bin"), counters);
-        const Bytes keystream = opensslEncrypt("aes-128-ecb", kKey128, {}, file("counters.bin"),
+        const Bytes keystream = opensslEncrypt("aes-128-ecb", KEY_128, {}, file("counters.bin"),
                                                file("keystream.bin"));
         const Bytes iv(counters.begin(), counters.begin() + 16);
-        Ostrana::encryptFile(file("zeros.mp4"), file("zeros.kvz"), kKey128, iv);
+        Ostrana::encryptFile(file("zeros.mp4"), file("zeros.kvz"), KEY_128, iv);
         EXPECT_EQ(toHex(readFile(file("zeros.kvz"))), toHex(keystream));
     }
 }
@@ -258,13 +258,13 @@ TEST_F(EncryptFileTest, IsDeterministicAndItsOwnInverse)
     const Bytes source = patterned(3 * 8192 + 100);
     writeFile(file("a.mp4"), source);
 
-    Ostrana::encryptFile(file("a.mp4"), file("first.kvz"), kKey256, kNistIv);
-    Ostrana::encryptFile(file("a.mp4"), file("second.kvz"), kKey256, kNistIv);
+    Ostrana::encryptFile(file("a.mp4"), file("first.kvz"), KEY_256, NIST_IV);
+    Ostrana::encryptFile(file("a.mp4"), file("second.kvz"), KEY_256, NIST_IV);
     const Bytes first = readFile(file("first.kvz"));
     EXPECT_TRUE(first == readFile(file("second.kvz")));
     EXPECT_FALSE(first == source);
 
-    Ostrana::encryptFile(file("first.kvz"), file("back.mp4"), kKey256, kNistIv);
+    Ostrana::encryptFile(file("first.kvz"), file("back.mp4"), KEY_256, NIST_IV);
     EXPECT_TRUE(readFile(file("back.mp4")) == source);
 }
 
@@ -273,13 +273,13 @@ TEST_F(EncryptFileTest, ReplacesWhateverTheOutputHeldBefore)
     const Bytes source = patterned(10000);
     writeFile(file("a.mp4"), source);
     const Bytes expected =
-        opensslEncrypt("aes-128-ctr", kKey128, kNistIv, file("a.mp4"), file("ref.kvz"));
+        opensslEncrypt("aes-128-ctr", KEY_128, NIST_IV, file("a.mp4"), file("ref.kvz"));
 
     for (std::size_t oldSize : {std::size_t{0}, std::size_t{100}, std::size_t{10000},
                                 std::size_t{50000}}) {
         SCOPED_TRACE("old output of " + std::to_string(oldSize) + " bytes");
         writeFile(file("a.kvz"), Bytes(oldSize, 0xAA));
-        Ostrana::encryptFile(file("a.mp4"), file("a.kvz"), kKey128, kNistIv);
+        Ostrana::encryptFile(file("a.mp4"), file("a.kvz"), KEY_128, NIST_IV);
         EXPECT_TRUE(readFile(file("a.kvz")) == expected);
     }
 }
@@ -334,12 +334,12 @@ TEST_F(EncryptFileTest, UnreadableSourceNamesItAndLeavesOutputAlone)
         SCOPED_TRACE(c.source.string());
         const std::string expected = c.source.string() + ": " + std::strerror(c.error);
 
-        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(c.source, file("new.kvz"), kKey128, kNistIv); }),
+        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(c.source, file("new.kvz"), KEY_128, NIST_IV); }),
                   expected);
         EXPECT_FALSE(fs::exists(file("new.kvz")));
 
         writeFile(file("old.kvz"), oldOutput);
-        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(c.source, file("old.kvz"), kKey128, kNistIv); }),
+        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(c.source, file("old.kvz"), KEY_128, NIST_IV); }),
                   expected);
         EXPECT_TRUE(readFile(file("old.kvz")) == oldOutput);
     }
@@ -360,7 +360,7 @@ TEST_F(EncryptFileTest, UnwritableOutputNamesIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.string());
-        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(file("a.mp4"), c.output, kKey128, kNistIv); }),
+        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(file("a.mp4"), c.output, KEY_128, NIST_IV); }),
                   c.output.string() + ": " + std::strerror(c.error));
         EXPECT_TRUE(readFile(file("a.mp4")) == source);
     }
@@ -383,7 +383,7 @@ TEST_F(EncryptFileTest, RefusesToWriteOverTheSourceItself)
     for (const fs::path& out : outputs) {
         SCOPED_TRACE(out.string());
         const std::string message =
-            failureOf([&] { Ostrana::encryptFile(file("a.mp4"), out, kKey128, kNistIv); });
+            failureOf([&] { Ostrana::encryptFile(file("a.mp4"), out, KEY_128, NIST_IV); });
         EXPECT_EQ(message.rfind(out.string() + ": ", 0), 0u) << message;
         EXPECT_TRUE(readFile(file("a.mp4")) == source);
     }
@@ -396,7 +396,7 @@ TEST_F(EncryptFileTest, WriteFailureMidCopyKeepsWhatWasWritten)
     const Bytes source = patterned(10 * Ostrana::BUFFER_SIZE + 123);
     writeFile(file("a.mp4"), source);
     const Bytes expected =
-        opensslEncrypt("aes-128-ctr", kKey128, kNistIv, file("a.mp4"), file("ref.kvz"));
+        opensslEncrypt("aes-128-ctr", KEY_128, NIST_IV, file("a.mp4"), file("ref.kvz"));
 
     // On a slice boundary the next write fails outright; inside a slice it is first cut short.
     for (std::size_t limit : {3 * Ostrana::BUFFER_SIZE, 3 * Ostrana::BUFFER_SIZE + 1000}) {
@@ -416,7 +416,7 @@ TEST_F(EncryptFileTest, WriteFailureMidCopyKeepsWhatWasWritten)
             std::string message = "setrlimit failed";
             if (::setrlimit(RLIMIT_FSIZE, &rl) == 0) {
                 try {
-                    Ostrana::encryptFile(file("a.mp4"), out, kKey128, kNistIv);
+                    Ostrana::encryptFile(file("a.mp4"), out, KEY_128, NIST_IV);
                     code = 0;
                     message.clear();
                 } catch (const std::exception& e) {
@@ -457,7 +457,7 @@ TEST(EncryptFileDeathTest, CipherLibraryStaysUsableWhileTheProcessExits)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a new process, with the library untouched
     const auto printFailure = [] {
-        const auto call = [] { Ostrana::encryptFile("/missing.mp4", "/a.kvz", kKey128, kNistIv); };
+        const auto call = [] { Ostrana::encryptFile("/missing.mp4", "/a.kvz", KEY_128, NIST_IV); };
         std::fprintf(stderr, "[%s]", failureOf(call).c_str());
     };
     // The source is opened only once the cipher is ready, so both calls must get as far as that.

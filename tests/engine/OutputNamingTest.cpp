@@ -1,4 +1,4 @@
-#include "Ostrana.h"
+#include "engine/Ostrana.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct NamingCase {
 
 // The same names in both path styles: a directory D:\v (or /v), its files, a drive root and a
 // directory whose name holds a dot.
-const NamingCase kWindowsCases[] = {
+const NamingCase WINDOWS_CASES[] = {
     {"D:\\v\\a.mp4", "mp4", "D:\\v\\a.kvz"},
     {"D:\\v\\a.b.MP4", "MP4", "D:\\v\\a.b.kvz"},
     {"D:\\v\\.mp4", "mp4", "D:\\v\\.kvz"},
@@ -30,7 +30,7 @@ const NamingCase kWindowsCases[] = {
     {"\\\\server\\share\\a.mkv", "mkv", "\\\\server\\share\\a.kvz"},
 };
 
-const NamingCase kPosixCases[] = {
+const NamingCase POSIX_CASES[] = {
     {"/v/a.mp4", "mp4", "/v/a.kvz"},
     {"/v/a.b.MP4", "MP4", "/v/a.b.kvz"},
     {"/v/.mp4", "mp4", "/v/.kvz"},
@@ -57,13 +57,13 @@ void expectNaming(const NamingCase& c, Style style)
 
 TEST(OutputNaming, WindowsStyle)
 {
-    for (const auto& c : kWindowsCases)
+    for (const auto& c : WINDOWS_CASES)
         expectNaming(c, Style::Windows);
 }
 
 TEST(OutputNaming, PosixStyle)
 {
-    for (const auto& c : kPosixCases)
+    for (const auto& c : POSIX_CASES)
         expectNaming(c, Style::Posix);
 }
 

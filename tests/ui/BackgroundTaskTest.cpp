@@ -1,7 +1,7 @@
 // The background-task facility on its own: a body on a pool thread publishing values, batches
 // and the completion on the UI thread, and the body's failure handed to the completion.
 
-#include "BackgroundTask.h"
+#include "ui/BackgroundTask.h"
 
 #include <QApplication>
 #include <QThread>

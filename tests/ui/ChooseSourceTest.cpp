@@ -1,13 +1,10 @@
 // Choosing what to convert: the video filter on its own, then the two choosers driven through
 // the real widget-based QFileDialog and the real confirmation box, as a user would.
 
-// ModalDriver.h clicks buttons without including their class.
-#include <QAbstractButton>
-
-#include "ModalDriver.h"
-#include "OstranaGUI.h"
-#include "OstranaGUITestAccess.h"
-#include "VideoFileFilter.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/OstranaGUI.h"
+#include "tests/ui/OstranaGUITestAccess.h"
+#include "ui/VideoFileFilter.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -31,8 +28,8 @@ using Access = OstranaGUITestAccess;
 
 namespace {
 
-const QString kVideoDescription = QStringLiteral("视频文件 (mp4, avi, mov, mkv, flv, wmv, rmvb)");
-const QString kAllFiles = QStringLiteral("所有文件");
+const QString VIDEO_DESCRIPTION = QStringLiteral("视频文件 (mp4, avi, mov, mkv, flv, wmv, rmvb)");
+const QString ALL_FILES = QStringLiteral("所有文件");
 
 bool makeFile(const QString& path)
 {
@@ -244,7 +241,7 @@ void ChooseSourceTest::filterIgnoresTheUserLocale()
 void ChooseSourceTest::filterDescription()
 {
     OstranaGUI window;
-    QCOMPARE(VideoFileFilter(&window).getDescription(), kVideoDescription);
+    QCOMPARE(VideoFileFilter(&window).getDescription(), VIDEO_DESCRIPTION);
 }
 
 void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
@@ -261,12 +258,12 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
             recordDialog(dialog, view);
             dialog->setDirectory(dir_.path());
             view.namesUnderVideo = listedNames(dialog, dir_.path(), QStringLiteral("clip.MP4"));
-            chooseFileType(dialog, kAllFiles);
+            chooseFileType(dialog, ALL_FILES);
             view.namesUnderAll = listedNames(dialog, dir_.path(), QStringLiteral("a.txt"));
-            chooseFileType(dialog, kVideoDescription);
+            chooseFileType(dialog, VIDEO_DESCRIPTION);
             view.namesUnderVideoAgain = listedNames(dialog, dir_.path(), QStringLiteral("clip.MP4"));
             if (round == 0)
-                chooseFileType(dialog, kAllFiles);
+                chooseFileType(dialog, ALL_FILES);
             dialog->reject();
         });
         UnexpectedMessageGuard noMessage;
@@ -275,9 +272,9 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
         QVERIFY(view.seen);
         QCOMPARE(view.title, QStringLiteral("选择要加密的视频文件"));
         QCOMPARE(view.fileMode, QFileDialog::ExistingFile);
-        QVERIFY2(view.nameFilter.startsWith(kVideoDescription), qPrintable(view.nameFilter));
+        QVERIFY2(view.nameFilter.startsWith(VIDEO_DESCRIPTION), qPrintable(view.nameFilter));
         QCOMPARE(view.nameFilters.size(), 2);
-        QVERIFY2(view.nameFilters.at(1).startsWith(kAllFiles), qPrintable(view.nameFilters.at(1)));
+        QVERIFY2(view.nameFilters.at(1).startsWith(ALL_FILES), qPrintable(view.nameFilters.at(1)));
 
         // Hidden entries (".mp4") are not listed by the dialog under either type.
         const QStringList videos = {QStringLiteral("CLIP.AVI"),  QStringLiteral("X.MKV"),
@@ -311,7 +308,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
     std::shared_ptr<ModalDriver::Message> message;
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->setDirectory(dir_.path());
-        chooseFileType(dialog, kAllFiles);
+        chooseFileType(dialog, ALL_FILES);
         listedNames(dialog, dir_.path(), QStringLiteral("notes.txt"));
         typeAndAccept(dialog, notes, message);
     });

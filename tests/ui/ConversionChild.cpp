@@ -5,13 +5,10 @@
 //
 //   conversion_child file|dir <path> <key> <iv> <result file>
 
-// ModalDriver.h clicks buttons without including their class.
-#include <QAbstractButton>
-
-#include "FilePaths.h"
-#include "ModalDriver.h"
-#include "OstranaGUI.h"
-#include "OstranaGUITestAccess.h"
+#include "ui/FilePaths.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/OstranaGUI.h"
+#include "tests/ui/OstranaGUITestAccess.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,13 +3,10 @@
 // What the conversion tests share: source files of random bytes, the expected ciphertext from
 // the openssl command line tool, and a start button clicked with the next message box handled.
 
-// ModalDriver.h clicks buttons without including their class.
-#include <QAbstractButton>
-
-#include "FilePaths.h"
-#include "ModalDriver.h"
-#include "OstranaGUI.h"
-#include "OstranaGUITestAccess.h"
+#include "ui/FilePaths.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/OstranaGUI.h"
+#include "tests/ui/OstranaGUITestAccess.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -75,10 +72,10 @@ inline QByteArray opensslCiphertext(const QString& path, const QString& keyHex, 
 }
 
 // The key and IV texts most tests use, with their bytes in hex.
-inline const QString kKey = QStringLiteral("0123456789abcdef");
-inline const QString kKeyHex = QStringLiteral("30313233343536373839616263646566");
-inline const QString kIv = QStringLiteral("fedcba9876543210");
-inline const QString kIvHex = QStringLiteral("66656463626139383736353433323130");
+inline const QString KEY = QStringLiteral("0123456789abcdef");
+inline const QString KEY_HEX = QStringLiteral("30313233343536373839616263646566");
+inline const QString IV = QStringLiteral("fedcba9876543210");
+inline const QString IV_HEX = QStringLiteral("66656463626139383736353433323130");
 
 // One click on the start button and what followed it.
 struct Run {

@@ -2,9 +2,9 @@
 // one chosen file, one chosen directory, and what the window shows at the end. Every output is
 // compared with what the openssl command line tool makes of the same source.
 
-#include "ConversionSupport.h"
+#include "tests/ui/ConversionSupport.h"
 
-#include "FileEncryptTask.h"
+#include "ui/FileEncryptTask.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -23,10 +23,10 @@ using namespace ConversionSupport;
 
 namespace {
 
-const QString kDone = QStringLiteral("转换完成");
-const QString kFailed = QStringLiteral("转换失败");
-const QString kReady = QStringLiteral("准备就绪");
-const QString kBusy = QStringLiteral("转换中...");
+const QString DONE = QStringLiteral("转换完成");
+const QString FAILED = QStringLiteral("转换失败");
+const QString READY = QStringLiteral("准备就绪");
+const QString BUSY = QStringLiteral("转换中...");
 
 QString systemMessage(int error)
 {
@@ -129,7 +129,7 @@ void ConversionTest::prepareWindow()
     window_ = std::make_unique<OstranaGUI>();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    setTexts(kKey, kIv);
+    setTexts(KEY, IV);
 }
 
 void ConversionTest::setTexts(const QString& key, const QString& iv)
@@ -159,18 +159,18 @@ void ConversionTest::refusesToStart_data()
     const QString sameFile = QStringLiteral("输出文件与源文件相同！");
     const QString sixteenChinese = QStringLiteral("加密视频文件测试加密视频文件测试");
 
-    QTest::newRow("nothing selected") << Selection::None << kKey << kIv << noSource;
+    QTest::newRow("nothing selected") << Selection::None << KEY << IV << noSource;
     QTest::newRow("nothing selected, both texts wrong") << Selection::None << QString() << QStringLiteral("x") << noSource;
-    QTest::newRow("empty key") << Selection::File << QString() << kIv << badKey;
-    QTest::newRow("16 Chinese characters are 32 bytes") << Selection::File << sixteenChinese << kIv << badKey;
-    QTest::newRow("15 ASCII and 1 Chinese are 17 bytes") << Selection::File << QStringLiteral("012345678901234中") << kIv << badKey;
-    QTest::newRow("16 characters but an emoji as two units") << Selection::File << QStringLiteral("01234567890123😀") << kIv << badKey;
-    QTest::newRow("short IV") << Selection::File << kKey << QStringLiteral("0123456789abcde") << badIv;
-    QTest::newRow("IV of 8 Chinese and 1 ASCII") << Selection::File << kKey << QStringLiteral("加密视频文件测试x") << badIv;
+    QTest::newRow("empty key") << Selection::File << QString() << IV << badKey;
+    QTest::newRow("16 Chinese characters are 32 bytes") << Selection::File << sixteenChinese << IV << badKey;
+    QTest::newRow("15 ASCII and 1 Chinese are 17 bytes") << Selection::File << QStringLiteral("012345678901234中") << IV << badKey;
+    QTest::newRow("16 characters but an emoji as two units") << Selection::File << QStringLiteral("01234567890123😀") << IV << badKey;
+    QTest::newRow("short IV") << Selection::File << KEY << QStringLiteral("0123456789abcde") << badIv;
+    QTest::newRow("IV of 8 Chinese and 1 ASCII") << Selection::File << KEY << QStringLiteral("加密视频文件测试x") << badIv;
     QTest::newRow("both wrong: the key is named") << Selection::File << QStringLiteral("k") << QStringLiteral("i") << badKey;
-    QTest::newRow("directory with a wrong IV") << Selection::Directory << kKey << QString() << badIv;
-    QTest::newRow("source is its own output") << Selection::KvzFile << kKey << kIv << sameFile;
-    QTest::newRow("own output, but the key is checked first") << Selection::KvzFile << QString() << kIv << badKey;
+    QTest::newRow("directory with a wrong IV") << Selection::Directory << KEY << QString() << badIv;
+    QTest::newRow("source is its own output") << Selection::KvzFile << KEY << IV << sameFile;
+    QTest::newRow("own output, but the key is checked first") << Selection::KvzFile << QString() << IV << badKey;
 }
 
 void ConversionTest::refusesToStart()
@@ -185,7 +185,7 @@ void ConversionTest::refusesToStart()
     Access::selectedFile(*window_) = FilePaths::toPath(path(QStringLiteral("earlier.mp4")));
     const Run earlier = clickConvert(*window_);
     QVERIFY(earlier.finished);
-    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QCOMPARE(Access::statusField(*window_)->text(), DONE);
 
     const QString sub = path(QStringLiteral("videos"));
     QVERIFY(QDir().mkpath(sub));
@@ -216,9 +216,9 @@ void ConversionTest::refusesToStart()
     QCOMPARE(run.message->icon, QMessageBox::Critical);
     QCOMPARE(run.message->buttons, 1);
     // Refused before the busy state: the window is as it was.
-    QCOMPARE(*run.statusWhileOpen, kDone);
+    QCOMPARE(*run.statusWhileOpen, DONE);
     QVERIFY(*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QCOMPARE(Access::statusField(*window_)->text(), DONE);
     QVERIFY(Access::convertBtn(*window_)->isEnabled());
     QCOMPARE(file, fileBefore);
     QCOMPARE(dir, dirBefore);
@@ -241,17 +241,17 @@ void ConversionTest::acceptsTextsByTheirGbkBytes_data()
 
     // The hex is GBK as Python's "gbk" codec writes it; '?' is 3f.
     QTest::newRow("8 Chinese characters")
-        << QStringLiteral("加密视频文件测试") << kIv
-        << QStringLiteral("bcd3c3dccad3c6b5cec4bcfeb2e2cad4") << kIvHex;
+        << QStringLiteral("加密视频文件测试") << IV
+        << QStringLiteral("bcd3c3dccad3c6b5cec4bcfeb2e2cad4") << IV_HEX;
     QTest::newRow("emoji is one unmappable byte")
-        << QStringLiteral("012345678901234😀") << kIv
-        << QStringLiteral("303132333435363738393031323334" "3f") << kIvHex;
+        << QStringLiteral("012345678901234😀") << IV
+        << QStringLiteral("303132333435363738393031323334" "3f") << IV_HEX;
     QTest::newRow("zero-width space is one unmappable byte")
-        << kKey << QStringLiteral("abcdefghijklmno\u200B")
-        << kKeyHex << QStringLiteral("6162636465666768696a6b6c6d6e6f" "3f");
+        << KEY << QStringLiteral("abcdefghijklmno\u200B")
+        << KEY_HEX << QStringLiteral("6162636465666768696a6b6c6d6e6f" "3f");
     QTest::newRow("unpaired surrogate is one unmappable byte")
-        << (QStringLiteral("01234567890123") + QChar(0xD800) + QStringLiteral("x")) << kIv
-        << QStringLiteral("3031323334353637383930313233" "3f" "78") << kIvHex;
+        << (QStringLiteral("01234567890123") + QChar(0xD800) + QStringLiteral("x")) << IV
+        << QStringLiteral("3031323334353637383930313233" "3f" "78") << IV_HEX;
     QTest::newRow("Chinese IV and key")
         << QStringLiteral("视频视频视频视频") << QStringLiteral("片片片片abcdefgh")
         << QStringLiteral("cad3c6b5cad3c6b5cad3c6b5cad3c6b5")
@@ -311,9 +311,9 @@ void ConversionTest::encryptsOneFile()
     if (relative)
         QDir::setCurrent(previousDir);
     expectBox(run, QStringLiteral("成功"), QStringLiteral("文件加密成功！\n输出路径：") + path(outputName),
-              QMessageBox::Information, kDone);
+              QMessageBox::Information, DONE);
 
-    QCOMPARE(readFile(path(outputName)), opensslCiphertext(source, kKeyHex, kIvHex));
+    QCOMPARE(readFile(path(outputName)), opensslCiphertext(source, KEY_HEX, IV_HEX));
     QStringList expectedNames{name, outputName};
     expectedNames.sort();
     QCOMPARE(namesIn(dir_->path()), expectedNames);
@@ -328,7 +328,7 @@ void ConversionTest::reportsAMissingSource()
     const Run run = clickConvert(*window_);
     expectBox(run, QStringLiteral("错误"),
               QStringLiteral("加密失败：") + source + QStringLiteral(": ") + systemMessage(ENOENT),
-              QMessageBox::Critical, kFailed);
+              QMessageBox::Critical, FAILED);
     QCOMPARE(namesIn(dir_->path()), QStringList());
 }
 
@@ -338,14 +338,14 @@ void ConversionTest::repeatsAndIgnoresEditsWhileRunning()
     const QString output = path(QStringLiteral("big.kvz"));
     QVERIFY(writeFile(source, randomBytes(48 * 1024 * 1024 + 5)));
     Access::selectedFile(*window_) = FilePaths::toPath(source);
-    const QByteArray expected = opensslCiphertext(source, kKeyHex, kIvHex);
+    const QByteArray expected = opensslCiphertext(source, KEY_HEX, IV_HEX);
 
     // The texts are taken when the button is clicked: edits while the file is being encrypted
     // change neither this conversion nor the texts themselves.
     bool busyWhenEdited = false;
     const Run first = clickConvert(*window_, [&] {
         setTexts(QStringLiteral("ffffffffffffffff"), QStringLiteral("short"));
-        busyWhenEdited = Access::statusField(*window_)->text() == kBusy &&
+        busyWhenEdited = Access::statusField(*window_)->text() == BUSY &&
                          !Access::convertBtn(*window_)->isEnabled();
     });
     QVERIFY(first.finished);
@@ -356,14 +356,14 @@ void ConversionTest::repeatsAndIgnoresEditsWhileRunning()
     QCOMPARE(Access::ivField(*window_)->text(), QStringLiteral("short"));
 
     // Clicking again converts the same source again, over a longer leftover output.
-    setTexts(kKey, kIv);
+    setTexts(KEY, IV);
     QVERIFY(writeFile(output, expected + randomBytes(1000)));
     const Run second = clickConvert(*window_);
     QVERIFY(second.finished);
     QCOMPARE(second.message->title, QStringLiteral("成功"));
     QCOMPARE(second.message->text, QStringLiteral("文件加密成功！\n输出路径：") + output);
     QVERIFY(readFile(output) == expected);
-    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QCOMPARE(Access::statusField(*window_)->text(), DONE);
 }
 
 void ConversionTest::reportsWhatEndedTheBody_data()
@@ -382,7 +382,7 @@ void ConversionTest::reportsWhatEndedTheBody()
 
     // The busy state as the start button leaves it.
     Access::convertBtn(*window_)->setEnabled(false);
-    Access::statusField(*window_)->setText(kBusy);
+    Access::statusField(*window_)->setText(BUSY);
 
     auto message = ModalDriver::acknowledgeNextMessage();
     (new FailingFileTask(window_.get(), [kind] {
@@ -396,7 +396,7 @@ void ConversionTest::reportsWhatEndedTheBody()
     QCOMPARE(message->title, QStringLiteral("错误"));
     QCOMPARE(message->text, expected);
     QCOMPARE(message->icon, QMessageBox::Critical);
-    QCOMPARE(Access::statusField(*window_)->text(), kFailed);
+    QCOMPARE(Access::statusField(*window_)->text(), FAILED);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,14 +440,14 @@ void ConversionTest::encryptsTheSupportedFilesOfADirectory()
 
     const Run run = clickConvert(*window_);
     expectBox(run, QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
-              QMessageBox::Information, kDone);
+              QMessageBox::Information, DONE);
 
     QCOMPARE(namesIn(dir_->path()), expectedNames);
     QCOMPARE(namesIn(path(QStringLiteral("sub.mp4"))), QStringList{QStringLiteral("inner.mp4")});
     for (const Entry& entry : entries) {
         QVERIFY2(readFile(path(entry.name)) == contents[entry.name], qPrintable(entry.name));
         if (!entry.output.isEmpty())
-            QVERIFY2(readFile(path(entry.output)) == opensslCiphertext(path(entry.name), kKeyHex, kIvHex),
+            QVERIFY2(readFile(path(entry.output)) == opensslCiphertext(path(entry.name), KEY_HEX, IV_HEX),
                      qPrintable(entry.name));
     }
     QCOMPARE(Access::selectedDir(*window_), FilePaths::toPath(dir_->path()));
@@ -466,7 +466,7 @@ void ConversionTest::laterListedSourceWinsASharedOutput()
     const Run run = clickConvert(*window_);
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, QStringLiteral("完成"));
-    QCOMPARE(readFile(path(QStringLiteral("a.kvz"))), opensslCiphertext(path(later), kKeyHex, kIvHex));
+    QCOMPARE(readFile(path(QStringLiteral("a.kvz"))), opensslCiphertext(path(later), KEY_HEX, IV_HEX));
 }
 
 void ConversionTest::directoryWithoutVideosSucceeds_data()
@@ -493,7 +493,7 @@ void ConversionTest::directoryWithoutVideosSucceeds()
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, QStringLiteral("完成"));
     QCOMPARE(run.message->text, QStringLiteral("目录下所有视频文件加密完成！"));
-    QCOMPARE(Access::statusField(*window_)->text(), kDone);
+    QCOMPARE(Access::statusField(*window_)->text(), DONE);
     QCOMPARE(namesIn(dir_->path()), before);
     for (const QString& name : files)
         QCOMPARE(readFile(path(name)), QByteArray("unchanged"));
@@ -517,7 +517,7 @@ void ConversionTest::refusesWhatIsNotADirectory()
     Access::selectedDir(*window_) = FilePaths::toPath(chosen);
     if (!plainFile)
         QVERIFY(QDir().rmdir(chosen));
-    Access::statusField(*window_)->setText(kFailed);
+    Access::statusField(*window_)->setText(FAILED);
 
     expectEarlyExit(QStringLiteral("错误"), QStringLiteral("选择的不是有效目录！"), QMessageBox::Critical);
     QCOMPARE(namesIn(dir_->path()), plainFile ? QStringList{QStringLiteral("chosen.mp4")} : QStringList());
@@ -526,7 +526,7 @@ void ConversionTest::refusesWhatIsNotADirectory()
 void ConversionTest::reportsAnEmptyDirectory()
 {
     Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
-    Access::statusField(*window_)->setText(kDone);
+    Access::statusField(*window_)->setText(DONE);
 
     expectEarlyExit(QStringLiteral("提示"), QStringLiteral("目录下无文件！"), QMessageBox::Information);
 }
@@ -535,7 +535,7 @@ void ConversionTest::reportsAnEmptyDirectory()
 // window, then the window is ready again.
 void ConversionTest::expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon)
 {
-    expectBox(clickConvert(*window_), title, text, icon, kReady);
+    expectBox(clickConvert(*window_), title, text, icon, READY);
 }
 
 // The one box that ended a started conversion: shown while the window was still busy, with
@@ -548,7 +548,7 @@ void ConversionTest::expectBox(const Run& run, const QString& title, const QStri
     QCOMPARE(run.message->text, text);
     QCOMPARE(run.message->icon, icon);
     QCOMPARE(run.message->buttons, 1);
-    QCOMPARE(*run.statusWhileOpen, kBusy);
+    QCOMPARE(*run.statusWhileOpen, BUSY);
     QVERIFY(!*run.buttonEnabledWhileOpen);
     QCOMPARE(Access::statusField(*window_)->text(), statusAfter);
     QVERIFY(Access::convertBtn(*window_)->isEnabled());
@@ -581,13 +581,13 @@ void ConversionTest::stopsAtTheFirstFailure()
     QCOMPARE(run.message->text,
              QStringLiteral("加密失败：") + path(blocked) + QStringLiteral(": ") + systemMessage(EISDIR));
     QCOMPARE(run.message->icon, QMessageBox::Critical);
-    QCOMPARE(Access::statusField(*window_)->text(), kFailed);
+    QCOMPARE(Access::statusField(*window_)->text(), FAILED);
     QVERIFY(Access::convertBtn(*window_)->isEnabled());
 
     for (qsizetype i = 0; i < videos.size(); ++i) {
         const QString output = path(QFileInfo(videos[i]).completeBaseName() + QStringLiteral(".kvz"));
         if (i < failingAt)
-            QVERIFY2(readFile(output) == opensslCiphertext(path(videos[i]), kKeyHex, kIvHex), qPrintable(videos[i]));
+            QVERIFY2(readFile(output) == opensslCiphertext(path(videos[i]), KEY_HEX, IV_HEX), qPrintable(videos[i]));
         else if (i > failingAt)
             QVERIFY2(!exists(output), qPrintable(videos[i]));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OstranaGUI.h"
+#include "ui/OstranaGUI.h"
 
 #include <QLineEdit>
 #include <QPushButton>

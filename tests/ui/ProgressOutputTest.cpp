@@ -2,7 +2,7 @@
 // child process that runs the real program (conversion_child), and the same conversion with its
 // standard output closed or a pipe whose reader is gone.
 
-#include "ConversionSupport.h"
+#include "tests/ui/ConversionSupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -39,7 +39,7 @@ ChildRun runChild(const QString& mode, const QString& path, Stdout stdoutKind, c
     ChildRun run;
     QProcess child;
     child.setProgram(QStringLiteral(CONVERSION_CHILD));
-    child.setArguments({mode, path, kKey, kIv, resultFile});
+    child.setArguments({mode, path, KEY, IV, resultFile});
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
     int brokenPipe[2] = {-1, -1};
@@ -76,7 +76,7 @@ ChildRun runChild(const QString& mode, const QString& path, Stdout stdoutKind, c
     return run;
 }
 
-const QByteArray kPrefix = QByteArray::fromHex("d2d1bcd3c3dc3a20"); // "已加密: " in code page 936
+const QByteArray PREFIX = QByteArray::fromHex("d2d1bcd3c3dc3a20"); // "已加密: " in code page 936
 
 } // namespace
 
@@ -147,8 +147,8 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
     QVERIFY(!lines.isEmpty());
     qsizetype previous = -1;
     for (const QByteArray& line : lines) {
-        QVERIFY2(line.startsWith(kPrefix) && line.endsWith('\r'), line.toHex().constData());
-        const QByteArray name = line.mid(kPrefix.size(), line.size() - kPrefix.size() - 1);
+        QVERIFY2(line.startsWith(PREFIX) && line.endsWith('\r'), line.toHex().constData());
+        const QByteArray name = line.mid(PREFIX.size(), line.size() - PREFIX.size() - 1);
         const qsizetype at = expectedOrder.indexOf(name);
         QVERIFY2(at > previous, line.toHex().constData());
         previous = at;
@@ -158,7 +158,7 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
     // The emoji stays in the output's name.
     for (const auto& video : videos) {
         const QString output = path(QFileInfo(video.first).completeBaseName() + QStringLiteral(".kvz"));
-        QVERIFY2(readFile(output) == opensslCiphertext(path(video.first), kKeyHex, kIvHex),
+        QVERIFY2(readFile(output) == opensslCiphertext(path(video.first), KEY_HEX, IV_HEX),
                  qPrintable(video.first));
     }
 }
@@ -172,7 +172,7 @@ void ProgressOutputTest::singleFileWritesNoLines()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.result.value(0), QStringLiteral("成功"));
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(readFile(path(QStringLiteral("one.kvz"))), opensslCiphertext(source, kKeyHex, kIvHex));
+    QCOMPARE(readFile(path(QStringLiteral("one.kvz"))), opensslCiphertext(source, KEY_HEX, IV_HEX));
 }
 
 void ProgressOutputTest::missingOrBrokenOutputIsIgnored_data()
@@ -199,7 +199,7 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
     // No progress line ended up in a file that took over descriptor 1.
     for (const QString& name : names) {
         const QString output = path(QFileInfo(name).completeBaseName() + QStringLiteral(".kvz"));
-        QVERIFY2(readFile(output) == opensslCiphertext(path(name), kKeyHex, kIvHex), qPrintable(name));
+        QVERIFY2(readFile(output) == opensslCiphertext(path(name), KEY_HEX, IV_HEX), qPrintable(name));
     }
 }
 

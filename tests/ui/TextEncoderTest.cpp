@@ -1,4 +1,4 @@
-#include "TextEncoder.h"
+#include "ui/TextEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ QString qs(const std::u16string& text)
 }
 
 // Where GBK and code page 936 agree.
-const std::vector<Case> kCommonCases = {
+const std::vector<Case> COMMON_CASES = {
     {"empty", u"", {}},
     {"ascii", u"Key-01 ~!", {0x4B, 0x65, 0x79, 0x2D, 0x30, 0x31, 0x20, 0x7E, 0x21}},
     {"spaces kept at both ends", u"  a ", {0x20, 0x20, 0x61, 0x20}},
@@ -65,7 +65,7 @@ struct SplitCase {
     std::vector<std::uint8_t> gbk;
     std::vector<std::uint8_t> codePage936;
 };
-const std::vector<SplitCase> kSplitCases = {
+const std::vector<SplitCase> SPLIT_CASES = {
     {"euro sign", u'\u20AC', {0xA2, 0xE3}, {0x80}},
     {"circled plus", u'\u2295', {0x3F}, {0xA8, 0x92}},
     {"earth sign", u'\u2641', {0xA8, 0x92}, {0x3F}},
@@ -88,19 +88,19 @@ std::vector<std::uint8_t> framed(const std::vector<std::uint8_t>& inner)
 
 TEST(TextEncoderTest, ToGbkCommonCases)
 {
-    for (const Case& c : kCommonCases)
+    for (const Case& c : COMMON_CASES)
         EXPECT_EQ(TextEncoder::toGbk(qs(c.text)), c.bytes) << c.name;
 }
 
 TEST(TextEncoderTest, ToCodePage936CommonCases)
 {
-    for (const Case& c : kCommonCases)
+    for (const Case& c : COMMON_CASES)
         EXPECT_EQ(bytesOf(TextEncoder::toCodePage936(qs(c.text))), c.bytes) << c.name;
 }
 
 TEST(TextEncoderTest, CodePointsWhereGbkAndCodePage936Differ)
 {
-    for (const SplitCase& c : kSplitCases) {
+    for (const SplitCase& c : SPLIT_CASES) {
         const QString text = qs(std::u16string{u'x', c.codePoint, u'y'});
         EXPECT_EQ(TextEncoder::toGbk(text), framed(c.gbk)) << c.name;
         EXPECT_EQ(bytesOf(TextEncoder::toCodePage936(text)), framed(c.codePage936)) << c.name;

@@ -2,12 +2,9 @@
 // Runs in-process on the offscreen platform, which gives a top-level window a thin frame of
 // its own: the outer size must be 350 x 400 with the inside shrunk by that frame.
 
-// ModalDriver.h clicks buttons without including their class.
-#include <QAbstractButton>
-
-#include "ModalDriver.h"
-#include "OstranaGUI.h"
-#include "OstranaGUITestAccess.h"
+#include "tests/ui/ModalDriver.h"
+#include "ui/OstranaGUI.h"
+#include "tests/ui/OstranaGUITestAccess.h"
 
 #include <QCoreApplication>
 #include <QFile>
