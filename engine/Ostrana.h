@@ -40,7 +40,8 @@ public:
                             const std::vector<std::uint8_t>& key,
                             const std::vector<std::uint8_t>& iv);
 
-    // The text after the last dot of the path's last name component; empty without a dot.
+    // The text after the last dot of the path's last name component, in UTF-8; empty without
+    // a dot.
     static std::string getFileExtension(const std::filesystem::path& file,
                                         PathStyle style = NATIVE_PATH_STYLE);
 

@@ -1,29 +1,34 @@
 #pragma once
 
+#include "engine/File.h"
+
 #include <QFile>
 #include <QString>
+
 #include <filesystem>
 
-// Converts between Qt's path texts and the engine's paths without losing a byte of a name:
-// on POSIX both sides use the local 8-bit file-name encoding.
+// Between Qt's texts and the engine's paths. A POSIX name that is not valid UTF-8 does not
+// survive as a text, so paths become texts only to be shown, never to be opened.
 namespace FilePaths {
 
 inline std::filesystem::path toPath(const QString& text)
 {
 #ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
+    return text.toStdWString();
 #else
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
+    return QFile::encodeName(text).toStdString();
 #endif
 }
 
 inline QString toText(const std::filesystem::path& path)
 {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
+    return QString::fromStdString(File::pathText(path));
+}
+
+// The last name component; empty for a root.
+inline QString nameOf(const std::filesystem::path& path)
+{
+    return toText(path.filename());
 }
 
 } // namespace FilePaths

@@ -1,6 +1,8 @@
 #include "ui/OstranaGUI.h"
 
 #include "config/ConversionDefaults.h"
+#include "engine/File.h"
+#include "engine/SameFileError.h"
 #include "ui/DirectoryEncryptTask.h"
 #include "ui/FileEncryptTask.h"
 #include "ui/FilePaths.h"
@@ -31,10 +33,8 @@ const QString BUSY_TEXT = QStringLiteral("转换中...");
 
 bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    if (a == b)
-        return true;
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error);
+    const auto identity = File::identityOf(a);
+    return a == b || (identity && identity == File::identityOf(b));
 }
 
 // Shows the dialog modally and gives the one path it approved; nothing on any other outcome.
@@ -258,7 +258,7 @@ void OstranaGUI::startConversion()
         targetFile = Ostrana::getEncryptedFile(*selectedFile);
         // A ".kvz" source would be its own output; refuse before anything is touched.
         if (isSameFile(*selectedFile, targetFile)) {
-            showMessage(MessageKind::Error, errorTitle, QStringLiteral("输出文件与源文件相同！"));
+            showMessage(MessageKind::Error, errorTitle, QString::fromUtf8(SameFileError::TEXT));
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ui/FilePaths.h"
 #include "engine/Ostrana.h"
+#include "ui/VideoNames.h"
 
 #include <QFileSystemModel>
 #include <QStringList>
@@ -11,17 +12,11 @@ VideoFileFilter::VideoFileFilter(OstranaGUI* window, QObject* parent)
 {
 }
 
-bool VideoFileFilter::hasVideoExtension(const std::filesystem::path& file)
-{
-    const QString extension = QFile::decodeName(QByteArray::fromStdString(Ostrana::getFileExtension(file)));
-    return Ostrana::isVideoExtension(extension.toLower().toStdString());
-}
-
 bool VideoFileFilter::accept(const QFileInfo& entry) const
 {
     if (entry.isDir())
         return true;
-    return hasVideoExtension(FilePaths::toPath(entry.filePath()));
+    return VideoNames::hasVideoExtension(FilePaths::toPath(entry.filePath()));
 }
 
 QString VideoFileFilter::getDescription() const

@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QSortFilterProxyModel>
 
-#include <filesystem>
-
 class OstranaGUI;
 
 // The single-file dialog's video filter: while it is the dialog's selected file type, the
@@ -17,10 +15,6 @@ public:
 
     bool accept(const QFileInfo& entry) const;
     QString getDescription() const;
-
-    // Whether the extension of the file's name, lower-cased by Unicode's default mapping (free
-    // of the user's locale), is one of the supported video extensions.
-    static bool hasVideoExtension(const std::filesystem::path& file);
 
     void setActive(bool active);
 

@@ -357,6 +357,7 @@ TEST_F(EncryptFileTest, UnwritableOutputNamesIt)
         {file("nowhere") / "a.kvz", ENOENT},
         {file("folder.kvz"), EISDIR},
         {file("a.mp4") / "a.kvz", ENOTDIR},
+        {"/dev/null", EINVAL}, // as empty as a new file, but it would keep nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.string());
@@ -384,7 +385,7 @@ TEST_F(EncryptFileTest, RefusesToWriteOverTheSourceItself)
         SCOPED_TRACE(out.string());
         const std::string message =
             failureOf([&] { Ostrana::encryptFile(file("a.mp4"), out, KEY_128, NIST_IV); });
-        EXPECT_EQ(message.rfind(out.string() + ": ", 0), 0u) << message;
+        EXPECT_EQ(message, "输出文件与源文件相同！" + out.string());
         EXPECT_TRUE(readFile(file("a.mp4")) == source);
     }
 }

@@ -50,6 +50,29 @@ QStringList listingOrder(const QString& directory)
     return names;
 }
 
+// The same without the outputs: the order in which a conversion takes the sources.
+QStringList sourcesInOrder(const QString& directory)
+{
+    QStringList names = listingOrder(directory);
+    names.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".kvz")); });
+    return names;
+}
+
+QString outputNameOf(const QString& source)
+{
+    return QFileInfo(source).completeBaseName() + QStringLiteral(".kvz");
+}
+
+enum class Link { None, Symbolic, Hard };
+
+void makeLink(Link kind, const QString& target, const QString& link)
+{
+    if (kind == Link::Symbolic)
+        std::filesystem::create_symlink(FilePaths::toPath(target), FilePaths::toPath(link));
+    else if (kind == Link::Hard)
+        std::filesystem::create_hard_link(FilePaths::toPath(target), FilePaths::toPath(link));
+}
+
 // A file encryption whose body fails with whatever `fail` throws; its completion is the real
 // one of a single-file conversion.
 class FailingFileTask : public FileEncryptTask {
@@ -90,7 +113,12 @@ private slots:
     void reportsWhatEndedTheBody();
 
     void encryptsTheSupportedFilesOfADirectory();
+    void laterListedSourceWinsASharedOutput_data();
     void laterListedSourceWinsASharedOutput();
+    void namesOnlyTheFirstSharedOutputs();
+    void refusesAnOutputThatIsASource_data();
+    void refusesAnOutputThatIsASource();
+    void replacesOutputsThatAreNoSource();
     void directoryWithoutVideosSucceeds_data();
     void directoryWithoutVideosSucceeds();
     void refusesWhatIsNotADirectory_data();
@@ -104,6 +132,7 @@ private:
     void expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon);
     void expectBox(const Run& run, const QString& title, const QString& text, QMessageBox::Icon icon,
                    const QString& statusAfter);
+    void expectEncrypted(const QString& source);
     QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
     void setTexts(const QString& key, const QString& iv);
 
@@ -453,20 +482,109 @@ void ConversionTest::encryptsTheSupportedFilesOfADirectory()
     QCOMPARE(Access::selectedDir(*window_), FilePaths::toPath(dir_->path()));
 }
 
+void ConversionTest::laterListedSourceWinsASharedOutput_data()
+{
+    QTest::addColumn<QString>("rival"); // of a.mp4
+    QTest::addColumn<Link>("link");     // from the rival's output to a.kvz
+    QTest::newRow("same base name") << QStringLiteral("a.avi") << Link::None;
+    QTest::newRow("outputs joined by a symbolic link") << QStringLiteral("b.avi") << Link::Symbolic;
+    QTest::newRow("outputs joined by a hard link") << QStringLiteral("b.avi") << Link::Hard;
+}
+
 void ConversionTest::laterListedSourceWinsASharedOutput()
 {
-    QVERIFY(writeFile(path(QStringLiteral("a.mp4")), randomBytes(5000)));
-    QVERIFY(writeFile(path(QStringLiteral("a.avi")), randomBytes(6000)));
-    const QStringList order = listingOrder(dir_->path());
-    const QString later = order.indexOf(QStringLiteral("a.mp4")) > order.indexOf(QStringLiteral("a.avi"))
-                              ? QStringLiteral("a.mp4")
-                              : QStringLiteral("a.avi");
+    QFETCH(QString, rival);
+    QFETCH(Link, link);
+    const QStringList bystanders = {QStringLiteral("x.mov"), QStringLiteral("y.mkv")};
+    for (const QString& name : bystanders + QStringList{QStringLiteral("a.mp4"), rival})
+        QVERIFY(writeFile(path(name), randomBytes(5000)));
+    if (link == Link::Hard)
+        QVERIFY(writeFile(path(QStringLiteral("a.kvz")), "old"));
+    makeLink(link, path(QStringLiteral("a.kvz")), path(outputNameOf(rival)));
+    QStringList rivals = sourcesInOrder(dir_->path());
+    rivals.removeIf([&](const QString& name) { return bystanders.contains(name); });
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+
+    expectBox(clickConvert(*window_), QStringLiteral("错误"),
+              QStringLiteral("加密失败：多个源文件对应同一个输出文件：%1（%2、%3）")
+                  .arg(outputNameOf(rivals[0]), rivals[0], rivals[1]),
+              QMessageBox::Critical, FAILED);
+    for (const QString& name : bystanders + QStringList{rivals[1]})
+        expectEncrypted(name);
+}
+
+void ConversionTest::namesOnlyTheFirstSharedOutputs()
+{
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(writeFile(path(QStringLiteral("%1.mp4").arg(i)), "mp4"));
+        QVERIFY(writeFile(path(QStringLiteral("%1.avi").arg(i)), "avi"));
+    }
+    const QString first = outputNameOf(sourcesInOrder(dir_->path()).constFirst());
     Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
 
     const Run run = clickConvert(*window_);
     QVERIFY(run.finished);
-    QCOMPARE(run.message->title, QStringLiteral("完成"));
-    QCOMPARE(readFile(path(QStringLiteral("a.kvz"))), opensslCiphertext(path(later), KEY_HEX, IV_HEX));
+    const QString text = run.message->text;
+    QVERIFY2(text.startsWith(QStringLiteral("加密失败：多个源文件对应同一个输出文件：") + first),
+             qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral(".kvz")), 3);
+    QVERIFY2(text.endsWith(QStringLiteral("共 40 个输出文件")), qPrintable(text));
+    // The walk went on to the end.
+    QCOMPARE(namesIn(dir_->path()).size(), 120);
+}
+
+void ConversionTest::refusesAnOutputThatIsASource_data()
+{
+    QTest::addColumn<Link>("link");
+    QTest::addColumn<int>("victim"); // its place among three sources; the second one's output is it
+    QTest::newRow("symbolic link to an earlier source") << Link::Symbolic << 0;
+    QTest::newRow("symbolic link to its own source") << Link::Symbolic << 1;
+    QTest::newRow("symbolic link to a later source") << Link::Symbolic << 2;
+    QTest::newRow("hard link to an earlier source") << Link::Hard << 0;
+    QTest::newRow("hard link to a later source") << Link::Hard << 2;
+}
+
+void ConversionTest::refusesAnOutputThatIsASource()
+{
+    QFETCH(Link, link);
+    QFETCH(int, victim);
+    QHash<QString, QByteArray> contents;
+    for (const char* name : {"p.mp4", "q.mp4", "r.mp4"}) {
+        contents[name] = randomBytes(5000);
+        QVERIFY(writeFile(path(name), contents[name]));
+    }
+    const QStringList sources = sourcesInOrder(dir_->path());
+    const QString output = path(outputNameOf(sources[1]));
+    makeLink(link, path(sources[victim]), output);
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+
+    expectBox(clickConvert(*window_), QStringLiteral("错误"),
+              QStringLiteral("加密失败：输出文件与源文件相同！") + output, QMessageBox::Critical, FAILED);
+    for (const QString& name : sources)
+        QVERIFY2(readFile(path(name)) == contents[name], qPrintable(name));
+    expectEncrypted(sources[0]);
+    QVERIFY(!exists(path(outputNameOf(sources[2]))));
+}
+
+void ConversionTest::replacesOutputsThatAreNoSource()
+{
+    // a.kvz is left from an earlier conversion, and b.kvz leads to a file that is no video.
+    for (const char* name : {"a.mp4", "a.kvz", "b.mp4", "elsewhere.bin"})
+        QVERIFY(writeFile(path(name), randomBytes(5000)));
+    makeLink(Link::Symbolic, path(QStringLiteral("elsewhere.bin")), path(QStringLiteral("b.kvz")));
+    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+
+    expectBox(clickConvert(*window_), QStringLiteral("完成"),
+              QStringLiteral("目录下所有视频文件加密完成！"), QMessageBox::Information, DONE);
+    expectEncrypted(QStringLiteral("a.mp4"));
+    expectEncrypted(QStringLiteral("b.mp4"));
+    QCOMPARE(readFile(path(QStringLiteral("elsewhere.bin"))), readFile(path(QStringLiteral("b.kvz"))));
+}
+
+void ConversionTest::expectEncrypted(const QString& source)
+{
+    QVERIFY2(readFile(path(outputNameOf(source))) == opensslCiphertext(path(source), KEY_HEX, IV_HEX),
+             qPrintable(source));
 }
 
 void ConversionTest::directoryWithoutVideosSucceeds_data()
@@ -558,19 +676,12 @@ void ConversionTest::stopsAtTheFirstFailure()
 {
     for (const char* name : {"v1.mp4", "v2.avi", "v3.mov", "v4.mkv", "v5.flv", "v6.wmv"})
         QVERIFY(writeFile(path(QString::fromLatin1(name)), randomBytes(20000)));
-    auto videosInOrder = [&] {
-        QStringList videos;
-        for (const QString& name : listingOrder(dir_->path()))
-            if (!name.endsWith(QStringLiteral(".kvz")))
-                videos << name;
-        return videos;
-    };
     // The third video's output place is taken by a directory.
-    const QString failing = videosInOrder().at(2);
-    const QString blocked = QFileInfo(failing).completeBaseName() + QStringLiteral(".kvz");
+    const QString failing = sourcesInOrder(dir_->path()).at(2);
+    const QString blocked = outputNameOf(failing);
     QVERIFY(QDir().mkpath(path(blocked)));
     // The new entry may move others in the listing; the order the walk sees is the one now.
-    const QStringList videos = videosInOrder();
+    const QStringList videos = sourcesInOrder(dir_->path());
     const qsizetype failingAt = videos.indexOf(failing);
     QVERIFY(failingAt >= 1);
     Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
@@ -585,11 +696,10 @@ void ConversionTest::stopsAtTheFirstFailure()
     QVERIFY(Access::convertBtn(*window_)->isEnabled());
 
     for (qsizetype i = 0; i < videos.size(); ++i) {
-        const QString output = path(QFileInfo(videos[i]).completeBaseName() + QStringLiteral(".kvz"));
         if (i < failingAt)
-            QVERIFY2(readFile(output) == opensslCiphertext(path(videos[i]), KEY_HEX, IV_HEX), qPrintable(videos[i]));
+            expectEncrypted(videos[i]);
         else if (i > failingAt)
-            QVERIFY2(!exists(output), qPrintable(videos[i]));
+            QVERIFY2(!exists(path(outputNameOf(videos[i]))), qPrintable(videos[i]));
     }
     QCOMPARE(namesIn(path(blocked)), QStringList());
 }
