@@ -7,15 +7,14 @@
 #include "ui/FileEncryptTask.h"
 #include "ui/FilePaths.h"
 #include "ui/PreferredSizeButton.h"
+#include "ui/Application.h"
+#include "ui/SourceChooser.h"
 #include "ui/StandardOutput.h"
 #include "ui/TextEncoder.h"
 #include "ui/TextField.h"
 #include "ui/VideoFileFilter.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -37,14 +36,6 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return a == b || (identity && identity == File::identityOf(b));
 }
 
-// Shows the dialog modally and gives the one path it approved; nothing on any other outcome.
-std::optional<QString> approvedPath(QFileDialog& dialog)
-{
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
 } // namespace
 
 OstranaGUI::OstranaGUI()
@@ -53,22 +44,12 @@ OstranaGUI::OstranaGUI()
     initComponents();
 }
 
-int OstranaGUI::main(int argc, char** argv)
+int OstranaGUI::main()
 {
     StandardOutput::prepare();
-    // Qt sees the program's name only, so no argument (not even Qt's own) changes anything.
-    static char fallbackName[] = "ostrana";
-    static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
-    static int qtArgc = 1;
-    QApplication application(qtArgc, qtArgv);
-    QMetaObject::invokeMethod(
-        &application,
-        [] {
-            auto* window = new OstranaGUI;
-            window->show();
-        },
-        Qt::QueuedConnection);
-    return application.exec();
+    Application application;
+    QMetaObject::invokeMethod(&application, [] { (new OstranaGUI)->show(); }, Qt::QueuedConnection);
+    return Application::exec();
 }
 
 void OstranaGUI::initFrame()
@@ -180,58 +161,36 @@ void OstranaGUI::showMessage(MessageKind kind, const QString& title, const QStri
 {
     QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
                     title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText); // a file name may look like markup
     box.exec();
 }
 
 void OstranaGUI::selectSingleFile()
 {
-    QFileDialog dialog(this, QStringLiteral("选择要加密的视频文件"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-
-    // The dialog filters through the proxy; its own name filters only label the two file
-    // types. "(*)" keeps Qt's pattern matching from hiding anything.
-    auto* filter = new VideoFileFilter(this, &dialog);
-    const QString videoType = filter->getDescription() + QStringLiteral(" (*)");
-    dialog.setNameFilters({videoType, QStringLiteral("所有文件 (*)")});
-    dialog.selectNameFilter(videoType);
-    dialog.setProxyModel(filter);
-    // With HideNameFilterDetails the dialog reports the type by its shown label, which lacks
-    // the " (*)"; either spelling means the video type.
-    connect(&dialog, &QFileDialog::filterSelected, filter,
-            [filter, videoType](const QString& type) {
-                filter->setActive(type == videoType || type == filter->getDescription());
-            });
-
-    const std::optional<QString> chosen = approvedPath(dialog);
+    const auto chosen = SourceChooser::choose(this, QStringLiteral("选择要加密的视频文件"),
+                                              QFileDialog::ExistingFile, new VideoFileFilter(this));
     if (!chosen)
         return;
-    selectedFile = FilePaths::toPath(*chosen);
+    selectedFile = chosen;
     selectedDir.reset();
     confirmChoice(QStringLiteral("已选择文件："), *chosen);
 }
 
 void OstranaGUI::selectDirectory()
 {
-    QFileDialog dialog(this, QStringLiteral("选择要批量加密的目录"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setFileMode(QFileDialog::Directory);
-
-    const std::optional<QString> chosen = approvedPath(dialog);
+    const auto chosen =
+        SourceChooser::choose(this, QStringLiteral("选择要批量加密的目录"), QFileDialog::Directory);
     if (!chosen)
         return;
-    selectedDir = FilePaths::toPath(*chosen);
+    selectedDir = chosen;
     selectedFile.reset();
     confirmChoice(QStringLiteral("已选择目录："), *chosen);
 }
 
-void OstranaGUI::confirmChoice(const QString& prefix, const QString& chosen)
+void OstranaGUI::confirmChoice(const QString& prefix, const std::filesystem::path& chosen)
 {
-    // The name alone, so a root such as "/" shows the prefix alone.
     showMessage(MessageKind::Information, QStringLiteral("选择成功"),
-                prefix + QFileInfo(chosen).fileName());
+                prefix + FilePaths::nameOf(chosen));
 }
 
 void OstranaGUI::startConversion()

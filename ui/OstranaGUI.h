@@ -20,9 +20,8 @@ class OstranaGUI : public QMainWindow {
 public:
     OstranaGUI();
 
-    // The process's entry point: ignores its arguments, builds the window on the UI thread and
-    // runs the event loop until the window is closed.
-    static int main(int argc, char** argv);
+    // The process's entry point: shows the window and runs the event loop.
+    static int main();
 
     static constexpr const auto& VIDEO_EXTENSIONS = Ostrana::VIDEO_EXTENSIONS;
 
@@ -48,7 +47,7 @@ private:
     void initComponents();
     void fitOuterSizeToFrame();
     void centreOnScreen();
-    void confirmChoice(const QString& prefix, const QString& chosen);
+    void confirmChoice(const QString& prefix, const std::filesystem::path& chosen);
 
     void encryptFileAsync(const std::filesystem::path& sourceFile,
                           const std::filesystem::path& targetFile, std::vector<std::uint8_t> key,

@@ -1,46 +1,42 @@
 #include "ui/VideoFileFilter.h"
 
-#include "ui/FilePaths.h"
 #include "engine/Ostrana.h"
+#include "ui/FilePaths.h"
 #include "ui/VideoNames.h"
 
 #include <QFileSystemModel>
 #include <QStringList>
 
-VideoFileFilter::VideoFileFilter(OstranaGUI* window, QObject* parent)
-    : QSortFilterProxyModel(parent), window_(window)
-{
-}
-
 bool VideoFileFilter::accept(const QFileInfo& entry) const
 {
-    if (entry.isDir())
-        return true;
-    return VideoNames::hasVideoExtension(FilePaths::toPath(entry.filePath()));
+    return entry.isDir() || VideoNames::hasVideoExtension(FilePaths::toPath(entry.filePath()));
 }
 
 QString VideoFileFilter::getDescription() const
 {
     QStringList extensions;
-    for (auto extension : Ostrana::VIDEO_EXTENSIONS)
-        extensions << QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
-    return QStringLiteral("视频文件 (") + extensions.join(QStringLiteral(", ")) + QStringLiteral(")");
+    for (const std::string_view extension : Ostrana::VIDEO_EXTENSIONS)
+        extensions << QString::fromLatin1(extension);
+    return QStringLiteral("视频文件 (%1)").arg(extensions.join(QStringLiteral(", ")));
 }
 
-void VideoFileFilter::setActive(bool active)
+void VideoFileFilter::setActive(bool isActive)
 {
-    if (active_ == active)
-        return;
-    active_ = active;
+    active = isActive;
     invalidateRowsFilter();
+}
+
+void VideoFileFilter::sort(int column, Qt::SortOrder order)
+{
+    // A proxy compares the texts it shows. The file-system model knows better: folders first,
+    // ep2 before ep10, sizes and dates by value.
+    if (sourceModel() != nullptr)
+        sourceModel()->sort(column, order);
 }
 
 bool VideoFileFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    if (!active_)
-        return true;
     const auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (model == nullptr)
-        return true;
-    return accept(model->fileInfo(model->index(sourceRow, 0, sourceParent)));
+    return !active || model == nullptr ||
+           accept(model->fileInfo(model->index(sourceRow, 0, sourceParent)));
 }

@@ -3,25 +3,23 @@
 #include <QFileInfo>
 #include <QSortFilterProxyModel>
 
-class OstranaGUI;
-
-// The single-file dialog's video filter: while it is the dialog's selected file type, the
-// dialog shows directories and files with a supported video extension only. With the dialog's
-// accept-all type selected, every entry passes.
+// Stands between the single-file chooser and its file-system model. While active, it lets only
+// directories and videos through.
 class VideoFileFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    explicit VideoFileFilter(OstranaGUI* window, QObject* parent = nullptr);
+    using QSortFilterProxyModel::QSortFilterProxyModel;
 
     bool accept(const QFileInfo& entry) const;
     QString getDescription() const;
 
-    void setActive(bool active);
+    void setActive(bool isActive);
+
+    void sort(int column, Qt::SortOrder order) override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    OstranaGUI* window_;
-    bool active_ = true;
+    bool active = true;
 };

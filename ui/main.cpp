@@ -1,6 +1,6 @@
 #include "ui/OstranaGUI.h"
 
-int main(int argc, char** argv)
+int main()
 {
-    return OstranaGUI::main(argc, argv);
+    return OstranaGUI::main();
 }

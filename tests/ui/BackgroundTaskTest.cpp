@@ -1,6 +1,7 @@
 // The background-task facility on its own: a body on a pool thread publishing values, batches
 // and the completion on the UI thread, and the body's failure handed to the completion.
 
+#include "tests/ui/WindowTestMain.h"
 #include "ui/BackgroundTask.h"
 
 #include <QApplication>
@@ -203,5 +204,9 @@ void BackgroundTaskTest::doneReceivesTheBodysFailure()
     QTRY_VERIFY(record->destroyed);
 }
 
-QTEST_MAIN(BackgroundTaskTest)
+int main(int argc, char** argv)
+{
+    return windowTestMain<BackgroundTaskTest>(argc, argv);
+}
+
 #include "BackgroundTaskTest.moc"

@@ -1,25 +1,28 @@
 // Choosing what to convert: the video filter on its own, then the two choosers driven through
 // the real widget-based QFileDialog and the real confirmation box, as a user would.
 
+#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/OstranaGUI.h"
 #include "tests/ui/OstranaGUITestAccess.h"
 #include "ui/VideoFileFilter.h"
 
-#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <optional>
@@ -31,10 +34,12 @@ namespace {
 const QString VIDEO_DESCRIPTION = QStringLiteral("视频文件 (mp4, avi, mov, mkv, flv, wmv, rmvb)");
 const QString ALL_FILES = QStringLiteral("所有文件");
 
-bool makeFile(const QString& path)
+const QString MARKUP_NAME = QStringLiteral("<h1>big<img src=x>.mp4");
+
+bool makeFile(const QString& path, qint64 size = 1)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
 }
 
 // What a file dialog looked like while it was open.
@@ -50,30 +55,23 @@ struct DialogView {
     QStringList namesUnderVideoAgain; // and after switching back
 };
 
-// The names the dialog's view lists in `directory`, once `expected` is among them (or after
-// the wait gave up, so that the caller's comparison reports what was there).
-QStringList listedNames(QFileDialog* dialog, const QString& directory, const QString& expected)
+// The names that the dialog lists, from top to bottom.
+QStringList listedNames(QFileDialog* dialog)
 {
-    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-    auto* source = dialog->findChild<QFileSystemModel*>();
-    QAbstractProxyModel* proxy = dialog->proxyModel();
-    if (view == nullptr || source == nullptr)
-        return {QStringLiteral("<no list view or model>")};
-    auto names = [&] {
-        const QModelIndex sourceRoot = source->index(directory);
-        const QModelIndex root = proxy != nullptr ? proxy->mapFromSource(sourceRoot) : sourceRoot;
-        const QAbstractItemModel* model = proxy != nullptr ? static_cast<QAbstractItemModel*>(proxy)
-                                                           : source;
-        QStringList result;
-        for (int row = 0; row < model->rowCount(root); ++row)
-            result << model->index(row, 0, root).data().toString();
-        result.sort();
-        return result;
-    };
-    (void)QTest::qWaitFor([&] { return names().contains(expected); }, 5000);
-    // Let the file system model deliver the rest of the listing.
-    QTest::qWait(50);
-    return names();
+    const auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    return names;
+}
+
+// The same once all of `awaited` are there, for the listing arrives in parts from another thread.
+// If the wait gives up, the caller's comparison reports what was there.
+QStringList listedNames(QFileDialog* dialog, const QStringList& awaited)
+{
+    const auto isListed = [&](const QString& name) { return listedNames(dialog).contains(name); };
+    (void)QTest::qWaitFor([&] { return std::all_of(awaited.begin(), awaited.end(), isListed); });
+    return listedNames(dialog);
 }
 
 // Switches the file type as a user does: the arrow keys on the dialog's combo box.
@@ -126,6 +124,26 @@ void pressOpen(QFileDialog* dialog)
         dialog->reject();
 }
 
+// Opens a chooser, lets `use` work it and cancels it, whether or not the checks in `use` held.
+void inChooser(OstranaGUI& window, void (OstranaGUI::*choose)(),
+               const std::function<void(QFileDialog*)>& use)
+{
+    ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        use(dialog);
+        dialog->reject();
+    });
+    (window.*choose)();
+}
+
+QVariantMap valuesIn(const QString& settingsFile)
+{
+    const QSettings settings(settingsFile, QSettings::NativeFormat);
+    QVariantMap values;
+    for (const QString& key : settings.allKeys())
+        values[key] = settings.value(key);
+    return values;
+}
+
 // Clicks away any message box while it exists, remembering whether one came.
 class UnexpectedMessageGuard {
 public:
@@ -164,9 +182,18 @@ private slots:
     void fileDialogOffersVideoTypeAndAllFiles();
     void choicesReplaceEachOther();
     void rootDirectoryHasNoName();
+    void sameFileTwiceConfirmsTwice_data();
     void sameFileTwiceConfirmsTwice();
+    void choosersOwnMessagesArePlainText();
+    void everyClickStartsAfresh();
+    void listIsInTheOrderUsersExpect_data();
+    void listIsInTheOrderUsersExpect();
+    void toolkitLabelsAreChinese();
+    void sharedSettingsStayAsTheyWere_data();
+    void sharedSettingsStayAsTheyWere();
 
 private:
+    const QLocale programLocale;
     QTemporaryDir dir_;
     QString sub_; // a subdirectory of dir_
 };
@@ -182,11 +209,12 @@ void ChooseSourceTest::initTestCase()
                              "c.", "a.mp4.bak", "old.kvz", "notes.txt", "CLIP.AVI", "X.MKV"})
         QVERIFY(makeFile(root.filePath(QString::fromUtf8(name))));
     QVERIFY(makeFile(root.filePath(QStringLiteral("d.M\u212AV"))));
+    QVERIFY(makeFile(root.filePath(MARKUP_NAME)));
 }
 
 void ChooseSourceTest::cleanup()
 {
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(programLocale);
     std::setlocale(LC_ALL, "C.UTF-8");
 }
 
@@ -250,6 +278,13 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+        // Hidden entries (".mp4") are not listed by the dialog under either type.
+        const QStringList videos = {QStringLiteral("CLIP.AVI"),  QStringLiteral("X.MKV"),
+                                    QStringLiteral("a.Mkv"),     QStringLiteral("b.rmvb"),
+                                    QStringLiteral("c.tar.mp4"), QStringLiteral("clip.MP4"),
+                                    QStringLiteral("d.M\u212AV"), QStringLiteral("批量")};
+    const QStringList others = {"a.txt", "notes.txt", "mp4", "c.", "a.mp4.bak", "old.kvz"};
+
     // Opened twice: the second dialog starts over with the video type, even though the first
     // was left with the accept-all type selected.
     for (int round = 0; round < 2; ++round) {
@@ -257,11 +292,11 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
         ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
             recordDialog(dialog, view);
             dialog->setDirectory(dir_.path());
-            view.namesUnderVideo = listedNames(dialog, dir_.path(), QStringLiteral("clip.MP4"));
+            view.namesUnderVideo = listedNames(dialog, videos);
             chooseFileType(dialog, ALL_FILES);
-            view.namesUnderAll = listedNames(dialog, dir_.path(), QStringLiteral("a.txt"));
+            view.namesUnderAll = listedNames(dialog, videos + others);
             chooseFileType(dialog, VIDEO_DESCRIPTION);
-            view.namesUnderVideoAgain = listedNames(dialog, dir_.path(), QStringLiteral("clip.MP4"));
+            view.namesUnderVideoAgain = listedNames(dialog, videos);
             if (round == 0)
                 chooseFileType(dialog, ALL_FILES);
             dialog->reject();
@@ -276,20 +311,15 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
         QCOMPARE(view.nameFilters.size(), 2);
         QVERIFY2(view.nameFilters.at(1).startsWith(ALL_FILES), qPrintable(view.nameFilters.at(1)));
 
-        // Hidden entries (".mp4") are not listed by the dialog under either type.
-        const QStringList videos = {QStringLiteral("CLIP.AVI"),  QStringLiteral("X.MKV"),
-                                    QStringLiteral("a.Mkv"),     QStringLiteral("b.rmvb"),
-                                    QStringLiteral("c.tar.mp4"), QStringLiteral("clip.MP4"),
-                                    QStringLiteral("d.M\u212AV"), QStringLiteral("批量")};
         for (const QString& name : videos) {
             QVERIFY2(view.namesUnderVideo.contains(name), qPrintable(name));
             QVERIFY2(view.namesUnderAll.contains(name), qPrintable(name));
             QVERIFY2(view.namesUnderVideoAgain.contains(name), qPrintable(name));
         }
-        for (const char* name : {"a.txt", "notes.txt", "mp4", "c.", "a.mp4.bak", "old.kvz"}) {
-            QVERIFY2(!view.namesUnderVideo.contains(QString::fromUtf8(name)), name);
-            QVERIFY2(view.namesUnderAll.contains(QString::fromUtf8(name)), name);
-            QVERIFY2(!view.namesUnderVideoAgain.contains(QString::fromUtf8(name)), name);
+        for (const QString& name : others) {
+            QVERIFY2(!view.namesUnderVideo.contains(name), qPrintable(name));
+            QVERIFY2(view.namesUnderAll.contains(name), qPrintable(name));
+            QVERIFY2(!view.namesUnderVideoAgain.contains(name), qPrintable(name));
         }
 
         QVERIFY(!noMessage.seen());
@@ -309,7 +339,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->setDirectory(dir_.path());
         chooseFileType(dialog, ALL_FILES);
-        listedNames(dialog, dir_.path(), QStringLiteral("notes.txt"));
+        listedNames(dialog, {QStringLiteral("notes.txt")});
         typeAndAccept(dialog, notes, message);
     });
     window.selectSingleFile();
@@ -385,12 +415,20 @@ void ChooseSourceTest::rootDirectoryHasNoName()
     QCOMPARE(QString::fromStdString(Access::selectedDir(window)->string()), QStringLiteral("/"));
 }
 
+void ChooseSourceTest::sameFileTwiceConfirmsTwice_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ordinary name") << QStringLiteral("clip.MP4");
+    QTest::newRow("name that looks like markup") << MARKUP_NAME;
+}
+
 void ChooseSourceTest::sameFileTwiceConfirmsTwice()
 {
+    QFETCH(QString, name);
     OstranaGUI window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString clip = QDir(dir_.path()).filePath(QStringLiteral("clip.MP4"));
+    const QString clip = dir_.filePath(name);
 
     for (int round = 0; round < 2; ++round) {
         std::shared_ptr<ModalDriver::Message> message;
@@ -400,10 +438,141 @@ void ChooseSourceTest::sameFileTwiceConfirmsTwice()
         });
         window.selectSingleFile();
         QVERIFY2(message && message->seen, qPrintable(QString::number(round)));
-        QCOMPARE(message->text, QStringLiteral("已选择文件：clip.MP4"));
+        QCOMPARE(message->text, QStringLiteral("已选择文件：") + name);
         QCOMPARE(QString::fromStdString(Access::selectedFile(window)->string()), clip);
     }
 }
 
-QTEST_MAIN(ChooseSourceTest)
+void ChooseSourceTest::choosersOwnMessagesArePlainText()
+{
+    OstranaGUI window;
+    const QString missing = QStringLiteral("<h1>gone.mp4");
+    std::shared_ptr<ModalDriver::Message> message;
+    inChooser(window, &OstranaGUI::selectSingleFile,
+              [&](QFileDialog* dialog) { typeAndAccept(dialog, missing, message); });
+    QVERIFY(message && message->seen);
+    QVERIFY2(message->text.contains(missing), qPrintable(message->text));
+}
+
+void ChooseSourceTest::everyClickStartsAfresh()
+{
+    OstranaGUI window;
+    ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        ModalDriver::acknowledgeNextMessage();
+        dialog->setDirectory(sub_);
+        pressOpen(dialog);
+    });
+    window.selectDirectory();
+    QVERIFY(Access::selectedDir(window));
+
+    for (auto choose : {&OstranaGUI::selectSingleFile, &OstranaGUI::selectDirectory}) {
+        inChooser(window, choose, [&](QFileDialog* dialog) {
+            QCOMPARE(dialog->directory().path(), QDir::currentPath());
+            QCOMPARE(dialog->history(), QStringList{QDir::currentPath()});
+            dialog->setDirectory(dir_.path());
+        });
+    }
+}
+
+void ChooseSourceTest::listIsInTheOrderUsersExpect_data()
+{
+    QTest::addColumn<int>("column"); // the heading clicked; -1 for none
+    QTest::addColumn<QString>("order");
+    QTest::newRow("as opened") << -1 << "adir zdir Ep1.mp4 ep2.mp4 ep10.mp4";
+    QTest::newRow("by size") << 1 << "adir zdir ep2.mp4 ep10.mp4 Ep1.mp4";
+    QTest::newRow("by date") << 3 << "ep10.mp4 Ep1.mp4 ep2.mp4 adir zdir";
+}
+
+void ChooseSourceTest::listIsInTheOrderUsersExpect()
+{
+    QFETCH(int, column);
+    QFETCH(QString, order);
+    const QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("adir")));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("zdir")));
+    // Sizes and months whose texts sort otherwise than their values.
+    const struct {
+        const char* name;
+        qint64 size;
+        int month;
+    } files[] = {{"Ep1.mp4", 1 << 20, 10}, {"ep2.mp4", 900, 11}, {"ep10.mp4", 20000, 9}};
+    for (const auto& entry : files) {
+        QFile file(folder.filePath(entry.name));
+        QVERIFY(makeFile(file.fileName(), entry.size) && file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDate(2020, entry.month, 5).startOfDay(), QFile::FileModificationTime));
+    }
+
+    OstranaGUI window;
+    inChooser(window, &OstranaGUI::selectSingleFile, [&](QFileDialog* dialog) {
+        dialog->setDirectory(folder.path());
+        listedNames(dialog, order.split(u' '));
+        if (column >= 0)
+            dialog->findChild<QTreeView*>(QStringLiteral("treeView"))->sortByColumn(column, Qt::AscendingOrder);
+        QTRY_COMPARE(listedNames(dialog).join(u' '), order);
+    });
+}
+
+void ChooseSourceTest::toolkitLabelsAreChinese()
+{
+    OstranaGUI window;
+    const auto message = ModalDriver::acknowledgeNextMessage();
+    window.startConversion();
+    QVERIFY2(message->buttonText.startsWith(QStringLiteral("确定")), qPrintable(message->buttonText));
+
+    inChooser(window, &OstranaGUI::selectSingleFile, [](QFileDialog* dialog) {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            texts << button->text();
+        QVERIFY(!texts.isEmpty());
+        for (const QString& text : texts)
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\p{Han}"))), qPrintable(text));
+    });
+}
+
+void ChooseSourceTest::sharedSettingsStayAsTheyWere_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::newRow("none yet") << QVariantMap();
+    QTest::newRow("another program's")
+        << QVariantMap{{"FileDialog/history", QStringList{"file:///usr", "file:///etc"}},
+                       {"FileDialog/lastVisited", "file:///usr"},
+                       {"FileDialog/viewMode", "List"},
+                       {"Colours/custom", "red"}};
+}
+
+// The Windows registry is a store that Qt cannot be steered away from; a file plays its part.
+void ChooseSourceTest::sharedSettingsStayAsTheyWere()
+{
+    QFETCH(QVariantMap, values);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath(QTest::currentDataTag()));
+    QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));
+    for (const QString& key : values.keys())
+        shared.setValue(key, values[key]);
+    shared.sync();
+
+    OstranaGUI window;
+    QByteArray savedByTheDialog;
+    inChooser(window, &OstranaGUI::selectSingleFile, [&](QFileDialog* dialog) {
+        QCOMPARE(dialog->history(), QStringList{QDir::currentPath()});
+        dialog->setDirectory(sub_);
+        dialog->setHistory({dir_.path()});
+        dialog->setSidebarUrls({QUrl::fromLocalFile(sub_)});
+        connect(dialog, &QObject::destroyed, [&] {
+            QFile file(shared.fileName());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            savedByTheDialog = file.readAll();
+        });
+    });
+    // Not even for a moment: what is deleted from a store can linger in it.
+    QVERIFY2(!savedByTheDialog.contains(dir_.path().toUtf8()), savedByTheDialog);
+    QCOMPARE(valuesIn(shared.fileName()), values);
+}
+
+int main(int argc, char** argv)
+{
+    return windowTestMain<ChooseSourceTest>(argc, argv);
+}
+
 #include "ChooseSourceTest.moc"

@@ -95,5 +95,5 @@ int main(int argc, char** argv)
     }
     for (int i = 1; i < argc; ++i)
         g_args << QString::fromLocal8Bit(argv[i]);
-    return OstranaGUI::main(argc, argv);
+    return OstranaGUI::main();
 }

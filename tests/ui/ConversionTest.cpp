@@ -2,6 +2,7 @@
 // one chosen file, one chosen directory, and what the window shows at the end. Every output is
 // compared with what the openssl command line tool makes of the same source.
 
+#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ConversionSupport.h"
 
 #include "ui/FileEncryptTask.h"
@@ -704,5 +705,9 @@ void ConversionTest::stopsAtTheFirstFailure()
     QCOMPARE(namesIn(path(blocked)), QStringList());
 }
 
-QTEST_MAIN(ConversionTest)
+int main(int argc, char** argv)
+{
+    return windowTestMain<ConversionTest>(argc, argv);
+}
+
 #include "ConversionTest.moc"

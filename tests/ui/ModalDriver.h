@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,10 +35,23 @@ void onNextModal(std::function<void(Dialog*)> handle, int timeoutMs = 20000)
     timer->start();
 }
 
+// What the user reads in the box, which is not its text() when that is taken for markup.
+inline QString shownText(const QMessageBox& box)
+{
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label->textFormat() == Qt::PlainText ||
+        (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text())))
+        return label->text();
+    QTextDocument rendered;
+    rendered.setHtml(label->text());
+    return rendered.toPlainText();
+}
+
 // What a message box showed.
 struct Message {
     QString title;
     QString text;
+    QString buttonText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool seen = false;
@@ -49,7 +64,8 @@ inline std::shared_ptr<Message> acknowledgeNextMessage(std::function<void()> whi
     auto message = std::make_shared<Message>();
     onNextModal<QMessageBox>([message, whileOpen](QMessageBox* box) {
         message->title = box->windowTitle();
-        message->text = box->text();
+        message->text = shownText(*box);
+        message->buttonText = box->buttons().constFirst()->text();
         message->icon = box->icon();
         message->buttons = static_cast<int>(box->buttons().size());
         message->seen = true;

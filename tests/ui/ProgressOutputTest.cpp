@@ -2,6 +2,7 @@
 // child process that runs the real program (conversion_child), and the same conversion with its
 // standard output closed or a pipe whose reader is gone.
 
+#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ConversionSupport.h"
 
 #include <QDir>
@@ -203,5 +204,9 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
     }
 }
 
-QTEST_MAIN(ProgressOutputTest)
+int main(int argc, char** argv)
+{
+    return windowTestMain<ProgressOutputTest>(argc, argv);
+}
+
 #include "ProgressOutputTest.moc"

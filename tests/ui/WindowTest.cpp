@@ -2,6 +2,7 @@
 // Runs in-process on the offscreen platform, which gives a top-level window a thin frame of
 // its own: the outer size must be 350 x 400 with the inside shrunk by that frame.
 
+#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/OstranaGUI.h"
 #include "tests/ui/OstranaGUITestAccess.h"
@@ -234,5 +235,9 @@ void WindowTest::eachButtonStartsItsOperation()
     QCOMPARE(Access::statusField(window)->text(), QStringLiteral("准备就绪"));
 }
 
-QTEST_MAIN(WindowTest)
+int main(int argc, char** argv)
+{
+    return windowTestMain<WindowTest>(argc, argv);
+}
+
 #include "WindowTest.moc"

@@ -21,6 +21,7 @@ import tempfile
 import time
 import unittest
 import zlib
+from pathlib import Path
 
 SCREEN_W, SCREEN_H = 1280, 1024
 OUTER_W, OUTER_H = 350, 400
@@ -29,6 +30,7 @@ APP_TITLE = "Ostrana"
 PROGRAM = None
 SCREENSHOT = None
 DISPLAY = None
+_home = tempfile.TemporaryDirectory(prefix="ostrana-home-")
 _xvfb = None
 _wm = None
 _apps = []        # every program run, so that an interrupted run still ends them
@@ -68,6 +70,10 @@ def stop(proc, grace=5.0):
 def x_env(extra=None):
     env = dict(os.environ)
     env["DISPLAY"] = DISPLAY
+    # Nothing started here reads or writes the real user's configuration, or their Wayland screen.
+    env["HOME"] = _home.name
+    for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
     env.update(extra or {})
     return env
 
@@ -243,13 +249,15 @@ def openssl_ctr(source, out, key_bytes, iv_bytes):
 class App:
     """The program copied into a fresh directory beside its ostrana.ini, running on DISPLAY."""
 
-    def __init__(self, workdir, key_text, iv_text, args=()):
+    def __init__(self, workdir, key_text, iv_text, args=(), qt_conf=None):
         self.dir = os.path.join(workdir, "app")
         os.makedirs(self.dir)
         self.exe = os.path.join(self.dir, "ostrana")
         shutil.copy2(PROGRAM, self.exe)
         with open(os.path.join(self.dir, "ostrana.ini"), "w", encoding="utf-8") as f:
             f.write("[defaults]\nkey=%s\niv=%s\n" % (key_text, iv_text))
+        if qt_conf:
+            Path(self.dir, "qt.conf").write_text(qt_conf)
         runtime = os.path.join(workdir, "runtime")
         os.makedirs(runtime, mode=0o700)
         self.stdout_path = os.path.join(workdir, "stdout.bin")
@@ -376,11 +384,11 @@ class DesktopCase(unittest.TestCase):
         self.media = os.path.join(self.tmp, "media")
         os.makedirs(self.media)
 
-    def launch(self, key_text=None, iv_text=None, args=(), name="run"):
+    def launch(self, key_text=None, iv_text=None, args=(), name="run", qt_conf=None):
         workdir = os.path.join(self.tmp, name)
         os.makedirs(workdir)
         app = App(workdir, self.KEY if key_text is None else key_text,
-                  self.IV if iv_text is None else iv_text, args)
+                  self.IV if iv_text is None else iv_text, args, qt_conf)
         self.addCleanup(app.stop)
         app.wait_window()
         return app
@@ -441,6 +449,30 @@ class WindowTest(DesktopCase):
         self.assertEqual(other_geometry, geometry)
         self.assertTrue(other_pixels == pixels, "the window looks different with arguments")
         self.assertEqual(other.close(), 0)
+
+    def test_starts_without_the_translation_file(self):
+        plugins = next(Path("/usr/lib").glob("*/qt6/plugins"))
+        app = self.launch(qt_conf="[Paths]\nPlugins=%s\nTranslations=/nonexistent\n" % plugins)
+        click(*app.layout()["convert"][:2])
+        app.acknowledge("错误")
+        self.assertEqual(app.close(), 0)
+
+    def test_choosing_leaves_no_trace_in_the_home_directory(self):
+        shared = Path(_home.name, ".config", "QtProject.conf")
+        shared.parent.mkdir(exist_ok=True)
+        others = b"; another program's\n[FileDialog]\nhistory=file:///usr\nviewMode=List\n"
+        shared.write_bytes(others)
+        self.addCleanup(shared.unlink)
+
+        app = self.launch()
+        app.choose_in_dialog(app.layout()["dir"][:2], "选择要批量加密的目录", self.media)
+        app.acknowledge("选择成功")
+        self.assertEqual(app.close(), 0)
+
+        self.assertEqual(shared.read_bytes(), others)
+        for path in Path(_home.name).rglob("*"):
+            if path.is_file():
+                self.assertNotIn(self.media.encode(), path.read_bytes(), path)
 
 
 class ConversionTest(DesktopCase):
@@ -527,10 +559,12 @@ class ConversionTest(DesktopCase):
         self.assertEqual(app.close(), 0)
 
     def test_closing_during_a_long_conversion_exits_at_once(self):
+        # A pipe that stays open is a source that never ends, however fast the machine.
         source = os.path.join(self.media, "long.mp4")
-        size = 1 << 30
-        with open(source, "wb") as f:
-            f.truncate(size)                    # sparse: quick to make, slow to encrypt
+        os.mkfifo(source)
+        pipe = os.open(source, os.O_RDWR)
+        self.addCleanup(os.close, pipe)
+        written = os.write(pipe, os.urandom(1000))
         output = os.path.join(self.media, "long.kvz")
         app = self.launch()
         widgets = app.layout()
@@ -538,22 +572,12 @@ class ConversionTest(DesktopCase):
         app.acknowledge("选择成功")
         click(*widgets["convert"][:2])
 
-        wait_for(lambda: os.path.exists(output) and os.path.getsize(output) > 0, 20,
-                 "the conversion to start writing")
-        written = os.path.getsize(output)
-        self.assertLess(written, size, "the conversion ended before the window could be closed")
+        wait_for(lambda: os.path.exists(output) and os.path.getsize(output) == written, 20,
+                 "the conversion to write what it has read")
         self.assertEqual(visible_windows("成功") + visible_windows("错误"), [])
 
-        run("wmctrl", "-i", "-c", "0x%x" % app.win)
-        start = time.monotonic()
-        try:
-            app.proc.wait(3)
-        except subprocess.TimeoutExpired:
-            app.close()                         # in case the first request was lost
-        elapsed = time.monotonic() - start
-        self.assertEqual(app.proc.returncode, 0)
-        self.assertLess(elapsed, 3, "the process waited for the conversion")
-        self.assertLess(os.path.getsize(output), size, "the running file was finished first")
+        self.assertEqual(app.close(), 0)
+        self.assertEqual(os.path.getsize(output), written)
 
 
 def main():
