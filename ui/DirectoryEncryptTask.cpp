@@ -65,11 +65,9 @@ void failIfOutputsAreShared(const Paths& encrypted)
 
 } // namespace
 
-DirectoryEncryptTask::DirectoryEncryptTask(OstranaGUI* window,
-                                           std::vector<std::filesystem::path> listing,
-                                           std::vector<std::uint8_t> keyBytes,
-                                           std::vector<std::uint8_t> ivBytes)
-    : window_(window), files(std::move(listing)), key(std::move(keyBytes)), iv(std::move(ivBytes))
+DirectoryEncryptTask::DirectoryEncryptTask(OstranaGUI* owner, Paths listing, KeyBytes keyBytes,
+                                           IvBytes ivBytes)
+    : window(owner), files(std::move(listing)), key(std::move(keyBytes)), iv(std::move(ivBytes))
 {
 }
 
@@ -85,27 +83,21 @@ void DirectoryEncryptTask::doInBackground()
         const std::filesystem::path output = Ostrana::getEncryptedFile(entry);
         if (const auto existing = File::identityOf(output); existing && sources.count(*existing))
             throw SameFileError(output);
-        Ostrana::encryptFile(entry, output, key, iv);
+        Ostrana::encryptFile(entry, output, key.bytes, iv.bytes);
         encrypted.push_back(entry);
         publish(entry);
     }
     failIfOutputsAreShared(encrypted);
 }
 
-QByteArray DirectoryEncryptTask::progressLine(const std::filesystem::path& file)
+void DirectoryEncryptTask::process(const Paths& batch)
 {
-    return TextEncoder::toCodePage936(QStringLiteral("已加密: ") +
-                                      FilePaths::nameOf(file)) +
-           QByteArrayLiteral("\r\n");
-}
-
-void DirectoryEncryptTask::process(const std::vector<std::filesystem::path>& batch)
-{
-    StandardOutput::write(progressLine(batch.back()));
+    const QString line = QStringLiteral("已加密: %1\r\n").arg(FilePaths::nameOf(batch.back()));
+    StandardOutput::write(TextEncoder::toCodePage936(line));
 }
 
 void DirectoryEncryptTask::done()
 {
-    window_->completeConversion([this] { get(); }, QStringLiteral("完成"),
-                                [] { return QStringLiteral("目录下所有视频文件加密完成！"); });
+    window->completeConversion(failure(), QStringLiteral("完成"),
+                               QStringLiteral("目录下所有视频文件加密完成！"));
 }

@@ -1,22 +1,19 @@
 #pragma once
 
-#include "ui/BackgroundTask.h"
+#include "ui/CipherBytes.h"
+#include "ui/PublishingTask.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 class OstranaGUI;
 
-// Encrypts every regular file with a supported video extension from a one-level listing, one
-// after another on a worker thread, and prints one progress line per delivered batch.
-class DirectoryEncryptTask : public BackgroundTask<std::filesystem::path> {
+// Encrypts the videos of a directory listing one after another, and prints one progress line per
+// batch of finished files.
+class DirectoryEncryptTask : public PublishingTask<std::filesystem::path> {
 public:
-    DirectoryEncryptTask(OstranaGUI* window, std::vector<std::filesystem::path> files,
-                         std::vector<std::uint8_t> key, std::vector<std::uint8_t> iv);
-
-    // "已加密: " and the file's name in code page 936, ended by CR LF.
-    static QByteArray progressLine(const std::filesystem::path& file);
+    DirectoryEncryptTask(OstranaGUI* owner, std::vector<std::filesystem::path> listing,
+                         KeyBytes keyBytes, IvBytes ivBytes);
 
 protected:
     void doInBackground() override;
@@ -24,8 +21,8 @@ protected:
     void done() override;
 
 private:
-    OstranaGUI* const window_;
+    OstranaGUI* const window;
     const std::vector<std::filesystem::path> files;
-    const std::vector<std::uint8_t> key;
-    const std::vector<std::uint8_t> iv;
+    const KeyBytes key;
+    const IvBytes iv;
 };

@@ -1,26 +1,25 @@
 #include "ui/FileEncryptTask.h"
 
-#include "ui/FilePaths.h"
 #include "engine/Ostrana.h"
+#include "ui/FilePaths.h"
 #include "ui/OstranaGUI.h"
 
-FileEncryptTask::FileEncryptTask(OstranaGUI* window, std::filesystem::path source,
-                                 std::filesystem::path target, std::vector<std::uint8_t> keyBytes,
-                                 std::vector<std::uint8_t> ivBytes)
-    : window_(window), sourceFile(std::move(source)), targetFile(std::move(target)),
+FileEncryptTask::FileEncryptTask(OstranaGUI* owner, std::filesystem::path source,
+                                 std::filesystem::path target, KeyBytes keyBytes, IvBytes ivBytes)
+    : window(owner), sourceFile(std::move(source)), targetFile(std::move(target)),
       key(std::move(keyBytes)), iv(std::move(ivBytes))
 {
 }
 
 void FileEncryptTask::doInBackground()
 {
-    Ostrana::encryptFile(sourceFile, targetFile, key, iv);
+    Ostrana::encryptFile(sourceFile, targetFile, key.bytes, iv.bytes);
 }
 
 void FileEncryptTask::done()
 {
-    window_->completeConversion([this] { get(); }, QStringLiteral("成功"), [this] {
-        return QStringLiteral("文件加密成功！\n输出路径：") +
-               FilePaths::toText(std::filesystem::absolute(targetFile));
-    });
+    std::error_code ignored;
+    const QString output = FilePaths::toText(std::filesystem::absolute(targetFile, ignored));
+    window->completeConversion(failure(), QStringLiteral("成功"),
+                               QStringLiteral("文件加密成功！\n输出路径：") + output);
 }

@@ -1,28 +1,26 @@
 #pragma once
 
 #include "ui/BackgroundTask.h"
+#include "ui/CipherBytes.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <vector>
 
 class OstranaGUI;
 
-// Encrypts one chosen file on a worker thread; its completion reports to the window.
-class FileEncryptTask : public BackgroundTask<std::filesystem::path> {
+// Encrypts the one chosen file.
+class FileEncryptTask : public BackgroundTask {
 public:
-    FileEncryptTask(OstranaGUI* window, std::filesystem::path sourceFile,
-                    std::filesystem::path targetFile, std::vector<std::uint8_t> key,
-                    std::vector<std::uint8_t> iv);
+    FileEncryptTask(OstranaGUI* owner, std::filesystem::path source, std::filesystem::path target,
+                    KeyBytes keyBytes, IvBytes ivBytes);
 
 protected:
     void doInBackground() override;
     void done() override;
 
 private:
-    OstranaGUI* const window_;
+    OstranaGUI* const window;
     const std::filesystem::path sourceFile;
     const std::filesystem::path targetFile;
-    const std::vector<std::uint8_t> key;
-    const std::vector<std::uint8_t> iv;
+    const KeyBytes key;
+    const IvBytes iv;
 };

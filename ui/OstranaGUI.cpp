@@ -17,23 +17,56 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace {
 
-const QSize OUTER_SIZE(350, 400);
+constexpr QSize OUTER_SIZE(350, 400);
+
 const QString READY_TEXT = QStringLiteral("准备就绪");
 const QString BUSY_TEXT = QStringLiteral("转换中...");
+const QString FINISHED_TEXT = QStringLiteral("转换完成");
+const QString FAILED_TEXT = QStringLiteral("转换失败");
 
-bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    const auto identity = File::identityOf(a);
-    return a == b || (identity && identity == File::identityOf(b));
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText); // a file name may look like markup
+    box.exec();
+}
+
+QString messageOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("null");
+    }
+}
+
+bool isItsOwnOutput(const std::filesystem::path& source)
+{
+    const std::filesystem::path output = Ostrana::getEncryptedFile(source);
+    const auto identity = File::identityOf(source);
+    return output == source || (identity && identity == File::identityOf(output));
+}
+
+// One level, in the file system's own order, hidden entries included; empty if it cannot be read.
+std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& dir)
+{
+    try {
+        return {std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()};
+    } catch (const std::filesystem::filesystem_error&) {
+        return {};
+    }
 }
 
 } // namespace
@@ -71,9 +104,9 @@ void OstranaGUI::initComponents()
     const QSize preferredSize(200, 30);
 
     auto* fileButton = new PreferredSizeButton(QStringLiteral("选择单个视频文件"), preferredSize, panel);
-    connect(fileButton, &QPushButton::clicked, this, [this] { selectSingleFile(); });
+    connect(fileButton, &QPushButton::clicked, this, &OstranaGUI::selectSingleFile);
     auto* dirButton = new PreferredSizeButton(QStringLiteral("选择目录（批量加密）"), preferredSize, panel);
-    connect(dirButton, &QPushButton::clicked, this, [this] { selectDirectory(); });
+    connect(dirButton, &QPushButton::clicked, this, &OstranaGUI::selectDirectory);
 
     const ConversionDefaults defaults = ConversionDefaults::load();
     auto* key = new TextField(defaults.keyText, panel);
@@ -89,7 +122,7 @@ void OstranaGUI::initComponents()
 
     convertBtn = new PreferredSizeButton(QStringLiteral("开始转换"), preferredSize, panel);
     convertBtn->setObjectName(QStringLiteral("convertBtn"));
-    connect(convertBtn, &QPushButton::clicked, this, [this] { startConversion(); });
+    connect(convertBtn, &QPushButton::clicked, this, &OstranaGUI::startConversion);
 
     auto* status = new TextField(READY_TEXT, panel);
     status->setObjectName(QStringLiteral("statusField"));
@@ -117,10 +150,7 @@ void OstranaGUI::initComponents()
 
 void OstranaGUI::centreOnScreen()
 {
-    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = screen()->availableGeometry();
     // move() places the frame's top-left corner, so this centres the outer rectangle.
     move(available.x() + (available.width() - OUTER_SIZE.width()) / 2,
          available.y() + (available.height() - OUTER_SIZE.height()) / 2);
@@ -129,9 +159,9 @@ void OstranaGUI::centreOnScreen()
 void OstranaGUI::fitOuterSizeToFrame()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame == appliedFrame_ || frame.width() < 0 || frame.height() < 0)
+    if (frame == appliedFrame || frame.width() < 0 || frame.height() < 0)
         return;
-    appliedFrame_ = frame;
+    appliedFrame = frame;
     setFixedSize(OUTER_SIZE - frame);
     centreOnScreen();
 }
@@ -153,16 +183,17 @@ void OstranaGUI::closeEvent(QCloseEvent* event)
     // Closing the window ends the process at once, also while a conversion runs: exiting
     // normally would wait for the worker pool to finish the running file.
     event->accept();
-    std::fflush(nullptr);
     std::_Exit(0);
 }
 
-void OstranaGUI::showMessage(MessageKind kind, const QString& title, const QString& text)
+void OstranaGUI::showInformation(const QString& title, const QString& text)
 {
-    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    title, text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText); // a file name may look like markup
-    box.exec();
+    showMessage(this, QMessageBox::Information, title, text);
+}
+
+void OstranaGUI::showError(const QString& text)
+{
+    showMessage(this, QMessageBox::Critical, QStringLiteral("错误"), text);
 }
 
 void OstranaGUI::selectSingleFile()
@@ -189,77 +220,61 @@ void OstranaGUI::selectDirectory()
 
 void OstranaGUI::confirmChoice(const QString& prefix, const std::filesystem::path& chosen)
 {
-    showMessage(MessageKind::Information, QStringLiteral("选择成功"),
-                prefix + FilePaths::nameOf(chosen));
+    showInformation(QStringLiteral("选择成功"), prefix + FilePaths::nameOf(chosen));
 }
 
 void OstranaGUI::startConversion()
 {
-    const QString errorTitle = QStringLiteral("错误");
     if (!selectedFile && !selectedDir) {
-        showMessage(MessageKind::Error, errorTitle, QStringLiteral("请先选择要加密的文件或目录！"));
+        showError(QStringLiteral("请先选择要加密的文件或目录！"));
         return;
     }
-
-    std::vector<std::uint8_t> key = TextEncoder::toGbk(keyField->text());
-    std::vector<std::uint8_t> iv = TextEncoder::toGbk(ivField->text());
-    if (key.size() != 16) {
-        showMessage(MessageKind::Error, errorTitle, QStringLiteral("密钥长度必须为16字节！"));
+    const KeyBytes key{TextEncoder::toGbk(keyField->text())};
+    const IvBytes iv{TextEncoder::toGbk(ivField->text())};
+    if (!key.hasRequiredLength()) {
+        showError(QStringLiteral("密钥长度必须为16字节！"));
         return;
     }
-    if (iv.size() != 16) {
-        showMessage(MessageKind::Error, errorTitle, QStringLiteral("IV向量长度必须为16字节！"));
+    if (!iv.hasRequiredLength()) {
+        showError(QStringLiteral("IV向量长度必须为16字节！"));
         return;
     }
-
-    std::filesystem::path targetFile;
-    if (selectedFile) {
-        targetFile = Ostrana::getEncryptedFile(*selectedFile);
-        // A ".kvz" source would be its own output; refuse before anything is touched.
-        if (isSameFile(*selectedFile, targetFile)) {
-            showMessage(MessageKind::Error, errorTitle, QString::fromUtf8(SameFileError::TEXT));
-            return;
-        }
+    if (selectedFile && isItsOwnOutput(*selectedFile)) {
+        showError(QString::fromUtf8(SameFileError::TEXT));
+        return;
     }
 
     convertBtn->setEnabled(false);
     statusField->setText(BUSY_TEXT);
-
     if (selectedFile)
-        encryptFileAsync(*selectedFile, targetFile, std::move(key), std::move(iv));
+        encryptFileAsync(*selectedFile, Ostrana::getEncryptedFile(*selectedFile), key, iv);
     else
-        traverseAndEncryptDir(*selectedDir, std::move(key), std::move(iv));
+        traverseAndEncryptDir(*selectedDir, key, iv);
 }
 
 void OstranaGUI::encryptFileAsync(const std::filesystem::path& sourceFile,
-                                  const std::filesystem::path& targetFile,
-                                  std::vector<std::uint8_t> key, std::vector<std::uint8_t> iv)
+                                  const std::filesystem::path& targetFile, const KeyBytes& key,
+                                  const IvBytes& iv)
 {
-    (new FileEncryptTask(this, sourceFile, targetFile, std::move(key), std::move(iv)))->execute();
+    (new FileEncryptTask(this, sourceFile, targetFile, key, iv))->execute();
 }
 
-void OstranaGUI::traverseAndEncryptDir(const std::filesystem::path& dir,
-                                       std::vector<std::uint8_t> key, std::vector<std::uint8_t> iv)
+void OstranaGUI::traverseAndEncryptDir(const std::filesystem::path& dir, const KeyBytes& key,
+                                       const IvBytes& iv)
 {
-    std::error_code error;
-    if (!std::filesystem::is_directory(dir, error)) {
-        showMessage(MessageKind::Error, QStringLiteral("错误"), QStringLiteral("选择的不是有效目录！"));
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(dir, ignored)) {
+        showError(QStringLiteral("选择的不是有效目录！"));
         leaveBusyState();
         return;
     }
-
-    // One level, in the file system's own order, hidden entries included.
-    std::vector<std::filesystem::path> files;
-    std::filesystem::directory_iterator it(dir, error);
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        files.push_back(it->path());
-    if (error || files.empty()) {
-        showMessage(MessageKind::Information, QStringLiteral("提示"), QStringLiteral("目录下无文件！"));
+    std::vector<std::filesystem::path> files = listDirectory(dir);
+    if (files.empty()) {
+        showInformation(QStringLiteral("提示"), QStringLiteral("目录下无文件！"));
         leaveBusyState();
         return;
     }
-
-    (new DirectoryEncryptTask(this, std::move(files), std::move(key), std::move(iv)))->execute();
+    (new DirectoryEncryptTask(this, std::move(files), key, iv))->execute();
 }
 
 void OstranaGUI::leaveBusyState()
@@ -268,33 +283,13 @@ void OstranaGUI::leaveBusyState()
     statusField->setText(READY_TEXT);
 }
 
-void OstranaGUI::completeConversion(const std::function<void()>& fetchOutcome,
-                                    const QString& successTitle,
-                                    const std::function<QString()>& successText)
+void OstranaGUI::completeConversion(const std::exception_ptr& failure, const QString& successTitle,
+                                    const QString& successText)
 {
-    try {
-        bool succeeded = false;
-        QString failureMessage;
-        try {
-            fetchOutcome();
-            succeeded = true;
-        } catch (const std::exception& failure) {
-            const char* message = failure.what();
-            failureMessage = message != nullptr ? QString::fromUtf8(message) : QStringLiteral("null");
-        } catch (...) {
-            failureMessage = QStringLiteral("null");
-        }
-
-        if (succeeded) {
-            showMessage(MessageKind::Information, successTitle, successText());
-            statusField->setText(QStringLiteral("转换完成"));
-        } else {
-            showMessage(MessageKind::Error, QStringLiteral("错误"),
-                        QStringLiteral("加密失败：") + failureMessage);
-            statusField->setText(QStringLiteral("转换失败"));
-        }
-    } catch (...) {
-        // A failure inside the handler itself is not reported; the button comes back anyway.
-    }
-    convertBtn->setEnabled(true);
+    const auto enableStartButton = qScopeGuard([this] { convertBtn->setEnabled(true); });
+    if (failure)
+        showError(QStringLiteral("加密失败：") + messageOf(failure));
+    else
+        showInformation(successTitle, successText);
+    statusField->setText(failure ? FAILED_TEXT : FINISHED_TEXT);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "engine/Ostrana.h"
+#include "ui/CipherBytes.h"
 
 #include <QMainWindow>
 
-#include <cstdint>
+#include <exception>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -18,20 +17,19 @@ class QPushButton;
 class OstranaGUI : public QMainWindow {
     Q_OBJECT
 public:
-    OstranaGUI();
+    static constexpr const auto& VIDEO_EXTENSIONS = Ostrana::VIDEO_EXTENSIONS;
 
     // The process's entry point: shows the window and runs the event loop.
     static int main();
 
-    static constexpr const auto& VIDEO_EXTENSIONS = Ostrana::VIDEO_EXTENSIONS;
-
-    enum class MessageKind { Error, Information };
-    // A modal message owned by this window; returns once the user has acknowledged it.
-    void showMessage(MessageKind kind, const QString& title, const QString& text);
+    OstranaGUI();
 
     void selectSingleFile();
     void selectDirectory();
     void startConversion();
+    // Where every task ends: reports the outcome, sets the status and enables the start button.
+    void completeConversion(const std::exception_ptr& failure, const QString& successTitle,
+                            const QString& successText);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -39,27 +37,24 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class FileEncryptTask;
-    friend class DirectoryEncryptTask;
     friend struct OstranaGUITestAccess;
 
     void initFrame();
     void initComponents();
-    void fitOuterSizeToFrame();
     void centreOnScreen();
+    void fitOuterSizeToFrame();
+
+    // These return once the user has acknowledged the message.
+    void showInformation(const QString& title, const QString& text);
+    void showError(const QString& text);
     void confirmChoice(const QString& prefix, const std::filesystem::path& chosen);
 
     void encryptFileAsync(const std::filesystem::path& sourceFile,
-                          const std::filesystem::path& targetFile, std::vector<std::uint8_t> key,
-                          std::vector<std::uint8_t> iv);
-    void traverseAndEncryptDir(const std::filesystem::path& dir, std::vector<std::uint8_t> key,
-                               std::vector<std::uint8_t> iv);
+                          const std::filesystem::path& targetFile, const KeyBytes& key,
+                          const IvBytes& iv);
+    void traverseAndEncryptDir(const std::filesystem::path& dir, const KeyBytes& key,
+                               const IvBytes& iv);
     void leaveBusyState();
-
-    // The completion of every conversion: fetches the body's outcome, reports it, sets the
-    // status text and enables the start button again, whatever happened before.
-    void completeConversion(const std::function<void()>& fetchOutcome, const QString& successTitle,
-                            const std::function<QString()>& successText);
 
     QLineEdit* keyField = nullptr;
     QLineEdit* ivField = nullptr;
@@ -68,5 +63,5 @@ private:
     std::optional<std::filesystem::path> selectedFile;
     std::optional<std::filesystem::path> selectedDir;
 
-    QSize appliedFrame_;
+    QSize appliedFrame;
 };

@@ -74,13 +74,19 @@ void appendCodePage936(UConverter* converter, const UChar* units, int32_t count,
     }
 }
 
-// Java's "GBK" charset, which the key and IV bytes must follow, differs from code page 936 at
-// exactly these code points (checked over every code point against Java 17's GBK encoder):
-// GBK has the euro sign at A2 E3 where code page 936 has it at 80 and a private-use character
-// at A2 E3; GBK has U+2641 at A8 92 where code page 936 has U+2295; and ICU's code page 936
-// table maps U+F8F5 to the single byte FF, which GBK does not know.
-// All are BMP code points outside the surrogate range, so splitting the text at them never
-// separates a surrogate pair.
+// GBK is code page 936 except at these five code points:
+//
+//     code point             GBK      code page 936
+//     U+20AC euro sign       A2 E3    80
+//     U+2295 circled plus    none     A8 92
+//     U+2641 earth           A8 92    none
+//     U+E76C private use     none     A2 E3
+//     U+F8F5 private use     none     FF
+//
+// Stored files depend on this mapping: change a byte, and a text with that character gives
+// another key than the one that its files were encrypted with.
+//
+// None of the five is a surrogate, so splitting a text at them never separates a pair.
 struct GbkOverride {
     char16_t codePoint;
     const char* bytes;  // what GBK writes instead; "?" where GBK cannot represent the code point

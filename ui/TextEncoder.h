@@ -20,7 +20,7 @@ class TextEncoder {
 public:
     TextEncoder() = delete;
 
-    // The key and IV texts: GBK as Java's "GBK" charset defines it.
+    // The key and IV texts: code page 936 with five exceptions, listed in TextEncoder.cpp.
     static std::vector<std::uint8_t> toGbk(const QString& text);
 
     // Console output: Windows code page 936.

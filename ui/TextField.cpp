@@ -5,15 +5,15 @@
 
 QSize TextField::sizeHint() const
 {
-    if (preferredSize_.isValid())
-        return preferredSize_;
+    if (preferredSize.isValid())
+        return preferredSize;
     QSize hint = QLineEdit::sizeHint();
-    if (columns_ > 0) {
+    if (columns > 0) {
         // One column is the width of an 'm', plus the frame and text margins of the style.
         QStyleOptionFrame option;
         initStyleOption(&option);
         const QMargins margins = textMargins();
-        const int textWidth = columns_ * fontMetrics().horizontalAdvance(QLatin1Char('m')) +
+        const int textWidth = columns * fontMetrics().horizontalAdvance(QLatin1Char('m')) +
                               margins.left() + margins.right() + 4;
         hint.setWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option,
                                                 QSize(textWidth, hint.height()), this)

@@ -8,21 +8,21 @@ class TextField : public QLineEdit {
 public:
     explicit TextField(const QString& text, QWidget* parent = nullptr) : QLineEdit(text, parent) {}
 
-    void setColumns(int columns)
+    void setColumns(int count)
     {
-        columns_ = columns;
+        columns = count;
         updateGeometry();
     }
 
     void setPreferredSize(QSize size)
     {
-        preferredSize_ = size;
+        preferredSize = size;
         updateGeometry();
     }
 
     QSize sizeHint() const override;
 
 private:
-    int columns_ = 0;
-    QSize preferredSize_;
+    int columns = 0;
+    QSize preferredSize;
 };

@@ -136,22 +136,22 @@ protected:
     {
         static int counter = 0;
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
+        folder = fs::temp_directory_path() /
                ("ostrana-" + std::string(test->name()) + "-" + std::to_string(::getpid()) + "-" +
                 std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
     }
 
     void TearDown() override
     {
         std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        fs::remove_all(folder, ignored);
     }
 
-    fs::path file(const std::string& name) const { return dir_ / name; }
+    fs::path file(const std::string& name) const { return folder / name; }
 
-    fs::path dir_;
+    fs::path folder;
 };
 
 TEST_F(EncryptFileTest, MatchesNistCtrVectors)
@@ -377,7 +377,7 @@ TEST_F(EncryptFileTest, RefusesToWriteOverTheSourceItself)
 
     const fs::path outputs[] = {
         file("a.mp4"),
-        dir_ / "sub" / ".." / "a.mp4",
+        folder / "sub" / ".." / "a.mp4",
         file("symlink.kvz"),
         file("hardlink.kvz"),
     };

@@ -2,7 +2,7 @@
 // and the completion on the UI thread, and the body's failure handed to the completion.
 
 #include "tests/ui/WindowTestMain.h"
-#include "ui/BackgroundTask.h"
+#include "ui/PublishingTask.h"
 
 #include <QApplication>
 #include <QThread>
@@ -27,7 +27,7 @@ struct Record {
     bool doneOnUiThread = false;
     std::atomic<bool> bodyPublishedAll{false};
 
-    // What get() threw in done().
+    // What done() was told of the body's end.
     QString failureKind;
     QString failureMessage;
     int failureValue = 0;
@@ -46,55 +46,56 @@ bool onUiThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-class CountingTask : public BackgroundTask<int> {
+class CountingTask : public PublishingTask<int> {
 public:
-    CountingTask(std::shared_ptr<Record> record, int count, std::function<void()> end = {})
-        : record_(std::move(record)), count_(count), end_(std::move(end))
+    CountingTask(std::shared_ptr<Record> into, int values, std::function<void()> atEnd = {})
+        : record(std::move(into)), count(values), end(std::move(atEnd))
     {
     }
-    ~CountingTask() override { record_->destroyed = true; }
+    ~CountingTask() override { record->destroyed = true; }
 
 protected:
     void doInBackground() override
     {
-        record_->bodyOnUiThread = onUiThread();
-        for (int i = 0; i < count_; ++i)
+        record->bodyOnUiThread = onUiThread();
+        for (int i = 0; i < count; ++i)
             publish(i);
-        record_->bodyPublishedAll = true;
-        if (end_)
-            end_();
+        record->bodyPublishedAll = true;
+        if (end)
+            end();
     }
 
     void process(const std::vector<int>& batch) override
     {
         if (!onUiThread())
-            record_->processOffUiThread = true;
-        record_->batches.append(QList<int>(batch.begin(), batch.end()));
+            record->processOffUiThread = true;
+        record->batches.append(QList<int>(batch.begin(), batch.end()));
     }
 
     void done() override
     {
-        record_->doneOnUiThread = onUiThread();
-        record_->deliveredWhenDone = record_->delivered();
+        record->doneOnUiThread = onUiThread();
+        record->deliveredWhenDone = record->delivered();
         try {
-            get();
-            record_->failureKind = QStringLiteral("none");
-        } catch (const std::runtime_error& failure) {
-            record_->failureKind = QStringLiteral("runtime_error");
-            record_->failureMessage = QString::fromUtf8(failure.what());
+            if (failure())
+                std::rethrow_exception(failure());
+            record->failureKind = QStringLiteral("none");
+        } catch (const std::runtime_error& error) {
+            record->failureKind = QStringLiteral("runtime_error");
+            record->failureMessage = QString::fromUtf8(error.what());
         } catch (int value) {
-            record_->failureKind = QStringLiteral("int");
-            record_->failureValue = value;
+            record->failureKind = QStringLiteral("int");
+            record->failureValue = value;
         } catch (...) {
-            record_->failureKind = QStringLiteral("other");
+            record->failureKind = QStringLiteral("other");
         }
-        record_->done = true;
+        record->done = true;
     }
 
 private:
-    std::shared_ptr<Record> record_;
-    const int count_;
-    const std::function<void()> end_;
+    std::shared_ptr<Record> record;
+    const int count;
+    const std::function<void()> end;
 };
 
 QList<int> upTo(int count)

@@ -149,20 +149,20 @@ class UnexpectedMessageGuard {
 public:
     UnexpectedMessageGuard()
     {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen_ = box->text();
+                lastText = box->text();
                 box->buttons().constFirst()->click();
             }
         });
-        timer_.start();
+        timer.start();
     }
-    std::optional<QString> seen() const { return seen_; }
+    std::optional<QString> seen() const { return lastText; }
 
 private:
-    QTimer timer_;
-    std::optional<QString> seen_;
+    QTimer timer;
+    std::optional<QString> lastText;
 };
 
 } // namespace
@@ -194,17 +194,17 @@ private slots:
 
 private:
     const QLocale programLocale;
-    QTemporaryDir dir_;
-    QString sub_; // a subdirectory of dir_
+    QTemporaryDir media;
+    QString subfolder; // a subdirectory of media
 };
 
 void ChooseSourceTest::initTestCase()
 {
-    QVERIFY(dir_.isValid());
-    QDir root(dir_.path());
+    QVERIFY(media.isValid());
+    QDir root(media.path());
     // Directories pass whatever their names look like.
     QVERIFY(root.mkpath(QStringLiteral("批量/notes.txt")));
-    sub_ = root.filePath(QStringLiteral("批量"));
+    subfolder = root.filePath(QStringLiteral("批量"));
     for (const char* name : {"clip.MP4", "a.Mkv", "b.rmvb", "c.tar.mp4", ".mp4", "a.txt", "mp4",
                              "c.", "a.mp4.bak", "old.kvz", "notes.txt", "CLIP.AVI", "X.MKV"})
         QVERIFY(makeFile(root.filePath(QString::fromUtf8(name))));
@@ -244,7 +244,7 @@ void ChooseSourceTest::filterAcceptsVideosAndDirectories()
     QFETCH(bool, accepted);
     OstranaGUI window;
     VideoFileFilter filter(&window);
-    const QFileInfo entry(QDir(dir_.path()).filePath(name));
+    const QFileInfo entry(QDir(media.path()).filePath(name));
     QVERIFY2(entry.exists(), qPrintable(entry.filePath()));
     QCOMPARE(filter.accept(entry), accepted);
 }
@@ -260,10 +260,10 @@ void ChooseSourceTest::filterIgnoresTheUserLocale()
     OstranaGUI window;
     VideoFileFilter filter(&window);
     for (const char* name : {"CLIP.AVI", "X.MKV", "clip.MP4"}) {
-        const QFileInfo entry(QDir(dir_.path()).filePath(QString::fromUtf8(name)));
+        const QFileInfo entry(QDir(media.path()).filePath(QString::fromUtf8(name)));
         QVERIFY2(filter.accept(entry), name);
     }
-    QVERIFY(!filter.accept(QFileInfo(QDir(dir_.path()).filePath(QStringLiteral("a.txt")))));
+    QVERIFY(!filter.accept(QFileInfo(QDir(media.path()).filePath(QStringLiteral("a.txt")))));
 }
 
 void ChooseSourceTest::filterDescription()
@@ -291,7 +291,7 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
         DialogView view;
         ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
             recordDialog(dialog, view);
-            dialog->setDirectory(dir_.path());
+            dialog->setDirectory(media.path());
             view.namesUnderVideo = listedNames(dialog, videos);
             chooseFileType(dialog, ALL_FILES);
             view.namesUnderAll = listedNames(dialog, videos + others);
@@ -332,12 +332,12 @@ void ChooseSourceTest::choicesReplaceEachOther()
     OstranaGUI window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString notes = QDir(dir_.path()).filePath(QStringLiteral("notes.txt"));
+    const QString notes = QDir(media.path()).filePath(QStringLiteral("notes.txt"));
 
     // A file the video type hides, chosen after switching to the accept-all type.
     std::shared_ptr<ModalDriver::Message> message;
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->setDirectory(dir_.path());
+        dialog->setDirectory(media.path());
         chooseFileType(dialog, ALL_FILES);
         listedNames(dialog, {QStringLiteral("notes.txt")});
         typeAndAccept(dialog, notes, message);
@@ -358,7 +358,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         recordDialog(dialog, view);
         message = ModalDriver::acknowledgeNextMessage();
-        dialog->selectFile(sub_);
+        dialog->selectFile(subfolder);
         pressOpen(dialog);
     });
     window.selectDirectory();
@@ -374,7 +374,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
     QVERIFY(!Access::selectedFile(window));
     QVERIFY(Access::selectedDir(window).has_value());
     QCOMPARE(QDir(QString::fromStdString(Access::selectedDir(window)->string())).canonicalPath(),
-             QDir(sub_).canonicalPath());
+             QDir(subfolder).canonicalPath());
 
     // Cancelling either chooser leaves the directory chosen and says nothing.
     UnexpectedMessageGuard noMessage;
@@ -391,7 +391,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
     QVERIFY(!noMessage.seen());
     QVERIFY(!Access::selectedFile(window));
     QCOMPARE(QDir(QString::fromStdString(Access::selectedDir(window)->string())).canonicalPath(),
-             QDir(sub_).canonicalPath());
+             QDir(subfolder).canonicalPath());
 }
 
 void ChooseSourceTest::rootDirectoryHasNoName()
@@ -428,12 +428,12 @@ void ChooseSourceTest::sameFileTwiceConfirmsTwice()
     OstranaGUI window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString clip = dir_.filePath(name);
+    const QString clip = media.filePath(name);
 
     for (int round = 0; round < 2; ++round) {
         std::shared_ptr<ModalDriver::Message> message;
         ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
-            dialog->setDirectory(dir_.path());
+            dialog->setDirectory(media.path());
             typeAndAccept(dialog, clip, message);
         });
         window.selectSingleFile();
@@ -459,7 +459,7 @@ void ChooseSourceTest::everyClickStartsAfresh()
     OstranaGUI window;
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         ModalDriver::acknowledgeNextMessage();
-        dialog->setDirectory(sub_);
+        dialog->setDirectory(subfolder);
         pressOpen(dialog);
     });
     window.selectDirectory();
@@ -469,7 +469,7 @@ void ChooseSourceTest::everyClickStartsAfresh()
         inChooser(window, choose, [&](QFileDialog* dialog) {
             QCOMPARE(dialog->directory().path(), QDir::currentPath());
             QCOMPARE(dialog->history(), QStringList{QDir::currentPath()});
-            dialog->setDirectory(dir_.path());
+            dialog->setDirectory(media.path());
         });
     }
 }
@@ -546,7 +546,7 @@ void ChooseSourceTest::sharedSettingsStayAsTheyWere_data()
 void ChooseSourceTest::sharedSettingsStayAsTheyWere()
 {
     QFETCH(QVariantMap, values);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath(QTest::currentDataTag()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, media.filePath(QTest::currentDataTag()));
     QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));
     for (const QString& key : values.keys())
         shared.setValue(key, values[key]);
@@ -556,9 +556,9 @@ void ChooseSourceTest::sharedSettingsStayAsTheyWere()
     QByteArray savedByTheDialog;
     inChooser(window, &OstranaGUI::selectSingleFile, [&](QFileDialog* dialog) {
         QCOMPARE(dialog->history(), QStringList{QDir::currentPath()});
-        dialog->setDirectory(sub_);
-        dialog->setHistory({dir_.path()});
-        dialog->setSidebarUrls({QUrl::fromLocalFile(sub_)});
+        dialog->setDirectory(subfolder);
+        dialog->setHistory({media.path()});
+        dialog->setSidebarUrls({QUrl::fromLocalFile(subfolder)});
         connect(dialog, &QObject::destroyed, [&] {
             QFile file(shared.fileName());
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -566,7 +566,7 @@ void ChooseSourceTest::sharedSettingsStayAsTheyWere()
         });
     });
     // Not even for a moment: what is deleted from a store can linger in it.
-    QVERIFY2(!savedByTheDialog.contains(dir_.path().toUtf8()), savedByTheDialog);
+    QVERIFY2(!savedByTheDialog.contains(media.path().toUtf8()), savedByTheDialog);
     QCOMPARE(valuesIn(shared.fileName()), values);
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-QStringList g_args;
+QStringList childArguments;
 
 OstranaGUI* findWindow()
 {
@@ -32,7 +32,7 @@ OstranaGUI* findWindow()
 
 void finish(OstranaGUI* window, const ModalDriver::Message& message)
 {
-    QFile result(g_args.at(4));
+    QFile result(childArguments.at(4));
     if (result.open(QIODevice::WriteOnly)) {
         result.write((message.title + QLatin1Char('\n') + message.text + QLatin1Char('\n') +
                       OstranaGUITestAccess::statusField(*window)->text())
@@ -55,12 +55,12 @@ void drive()
         timer->stop();
         timer->deleteLater();
 
-        if (g_args.at(0) == QLatin1String("file"))
-            OstranaGUITestAccess::selectedFile(*window) = FilePaths::toPath(g_args.at(1));
+        if (childArguments.at(0) == QLatin1String("file"))
+            OstranaGUITestAccess::selectedFile(*window) = FilePaths::toPath(childArguments.at(1));
         else
-            OstranaGUITestAccess::selectedDir(*window) = FilePaths::toPath(g_args.at(1));
-        OstranaGUITestAccess::keyField(*window)->setText(g_args.at(2));
-        OstranaGUITestAccess::ivField(*window)->setText(g_args.at(3));
+            OstranaGUITestAccess::selectedDir(*window) = FilePaths::toPath(childArguments.at(1));
+        OstranaGUITestAccess::keyField(*window)->setText(childArguments.at(2));
+        OstranaGUITestAccess::ivField(*window)->setText(childArguments.at(3));
 
         auto message = ModalDriver::acknowledgeNextMessage();
         QPushButton* button = OstranaGUITestAccess::convertBtn(*window);
@@ -94,6 +94,6 @@ int main(int argc, char** argv)
         return 2;
     }
     for (int i = 1; i < argc; ++i)
-        g_args << QString::fromLocal8Bit(argv[i]);
+        childArguments << QString::fromLocal8Bit(argv[i]);
     return OstranaGUI::main();
 }

@@ -78,18 +78,18 @@ void makeLink(Link kind, const QString& target, const QString& link)
 // one of a single-file conversion.
 class FailingFileTask : public FileEncryptTask {
 public:
-    FailingFileTask(OstranaGUI* window, std::function<void()> fail)
-        : FileEncryptTask(window, "/nonexistent/a.mp4", "/nonexistent/a.kvz",
-                          std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(16)),
-          fail_(std::move(fail))
+    FailingFileTask(OstranaGUI* owner, std::function<void()> body)
+        : FileEncryptTask(owner, "/nonexistent/a.mp4", "/nonexistent/a.kvz",
+                          {}, {}),
+          fail(std::move(body))
     {
     }
 
 protected:
-    void doInBackground() override { fail_(); }
+    void doInBackground() override { fail(); }
 
 private:
-    std::function<void()> fail_;
+    std::function<void()> fail;
 };
 
 } // namespace
@@ -134,38 +134,38 @@ private:
     void expectBox(const Run& run, const QString& title, const QString& text, QMessageBox::Icon icon,
                    const QString& statusAfter);
     void expectEncrypted(const QString& source);
-    QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
+    QString path(const QString& name) const { return QDir(folder->path()).filePath(name); }
     void setTexts(const QString& key, const QString& iv);
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<OstranaGUI> window_;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<OstranaGUI> window;
 };
 
 void ConversionTest::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
     prepareWindow();
 }
 
 void ConversionTest::cleanup()
 {
-    window_.reset();
-    dir_.reset();
+    window.reset();
+    folder.reset();
 }
 
 void ConversionTest::prepareWindow()
 {
-    window_ = std::make_unique<OstranaGUI>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window = std::make_unique<OstranaGUI>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     setTexts(KEY, IV);
 }
 
 void ConversionTest::setTexts(const QString& key, const QString& iv)
 {
-    Access::keyField(*window_)->setText(key);
-    Access::ivField(*window_)->setText(iv);
+    Access::keyField(*window)->setText(key);
+    Access::ivField(*window)->setText(iv);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,10 +212,10 @@ void ConversionTest::refusesToStart()
 
     // A finished conversion first, so that the status shows something other than the start.
     QVERIFY(writeFile(path(QStringLiteral("earlier.mp4")), randomBytes(1000)));
-    Access::selectedFile(*window_) = FilePaths::toPath(path(QStringLiteral("earlier.mp4")));
-    const Run earlier = clickConvert(*window_);
+    Access::selectedFile(*window) = FilePaths::toPath(path(QStringLiteral("earlier.mp4")));
+    const Run earlier = clickConvert(*window);
     QVERIFY(earlier.finished);
-    QCOMPARE(Access::statusField(*window_)->text(), DONE);
+    QCOMPARE(Access::statusField(*window)->text(), DONE);
 
     const QString sub = path(QStringLiteral("videos"));
     QVERIFY(QDir().mkpath(sub));
@@ -224,8 +224,8 @@ void ConversionTest::refusesToStart()
     const QByteArray kvzBytes = randomBytes(100);
     QVERIFY(writeFile(path(QStringLiteral("x.kvz")), kvzBytes));
 
-    auto& file = Access::selectedFile(*window_);
-    auto& dir = Access::selectedDir(*window_);
+    auto& file = Access::selectedFile(*window);
+    auto& dir = Access::selectedDir(*window);
     file.reset();
     dir.reset();
     if (selection == Selection::File)
@@ -237,9 +237,9 @@ void ConversionTest::refusesToStart()
     const auto fileBefore = file;
     const auto dirBefore = dir;
     setTexts(key, iv);
-    const QStringList namesBefore = namesIn(dir_->path());
+    const QStringList namesBefore = namesIn(folder->path());
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, QStringLiteral("错误"));
     QCOMPARE(run.message->text, expected);
@@ -248,16 +248,16 @@ void ConversionTest::refusesToStart()
     // Refused before the busy state: the window is as it was.
     QCOMPARE(*run.statusWhileOpen, DONE);
     QVERIFY(*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), DONE);
-    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    QCOMPARE(Access::statusField(*window)->text(), DONE);
+    QVERIFY(Access::convertBtn(*window)->isEnabled());
     QCOMPARE(file, fileBefore);
     QCOMPARE(dir, dirBefore);
-    QCOMPARE(Access::keyField(*window_)->text(), key);
-    QCOMPARE(Access::ivField(*window_)->text(), iv);
+    QCOMPARE(Access::keyField(*window)->text(), key);
+    QCOMPARE(Access::ivField(*window)->text(), iv);
 
     // Nothing written, not even later.
     QTest::qWait(50);
-    QCOMPARE(namesIn(dir_->path()), namesBefore);
+    QCOMPARE(namesIn(folder->path()), namesBefore);
     QCOMPARE(namesIn(sub), QStringList{QStringLiteral("in.mp4")});
     QCOMPARE(readFile(path(QStringLiteral("x.kvz"))), kvzBytes);
 }
@@ -269,7 +269,7 @@ void ConversionTest::acceptsTextsByTheirGbkBytes_data()
     QTest::addColumn<QString>("keyHex");
     QTest::addColumn<QString>("ivHex");
 
-    // The hex is GBK as Python's "gbk" codec writes it; '?' is 3f.
+    // The hex is from the published GBK table; '?' is 3f.
     QTest::newRow("8 Chinese characters")
         << QStringLiteral("加密视频文件测试") << IV
         << QStringLiteral("bcd3c3dccad3c6b5cec4bcfeb2e2cad4") << IV_HEX;
@@ -297,10 +297,10 @@ void ConversionTest::acceptsTextsByTheirGbkBytes()
 
     const QString source = path(QStringLiteral("clip.mp4"));
     QVERIFY(writeFile(source, randomBytes(70001)));
-    Access::selectedFile(*window_) = FilePaths::toPath(source);
+    Access::selectedFile(*window) = FilePaths::toPath(source);
     setTexts(key, iv);
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, QStringLiteral("成功"));
     QCOMPARE(readFile(path(QStringLiteral("clip.kvz"))), opensslCiphertext(source, keyHex, ivHex));
@@ -334,10 +334,10 @@ void ConversionTest::encryptsOneFile()
     QVERIFY(writeFile(source, randomBytes(size)));
     const QString previousDir = QDir::currentPath();
     if (relative)
-        QVERIFY(QDir::setCurrent(dir_->path()));
-    Access::selectedFile(*window_) = FilePaths::toPath(relative ? name : source);
+        QVERIFY(QDir::setCurrent(folder->path()));
+    Access::selectedFile(*window) = FilePaths::toPath(relative ? name : source);
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     if (relative)
         QDir::setCurrent(previousDir);
     expectBox(run, QStringLiteral("成功"), QStringLiteral("文件加密成功！\n输出路径：") + path(outputName),
@@ -346,20 +346,20 @@ void ConversionTest::encryptsOneFile()
     QCOMPARE(readFile(path(outputName)), opensslCiphertext(source, KEY_HEX, IV_HEX));
     QStringList expectedNames{name, outputName};
     expectedNames.sort();
-    QCOMPARE(namesIn(dir_->path()), expectedNames);
-    QCOMPARE(Access::selectedFile(*window_), FilePaths::toPath(relative ? name : source));
+    QCOMPARE(namesIn(folder->path()), expectedNames);
+    QCOMPARE(Access::selectedFile(*window), FilePaths::toPath(relative ? name : source));
 }
 
 void ConversionTest::reportsAMissingSource()
 {
     const QString source = path(QStringLiteral("gone.mp4"));
-    Access::selectedFile(*window_) = FilePaths::toPath(source);
+    Access::selectedFile(*window) = FilePaths::toPath(source);
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     expectBox(run, QStringLiteral("错误"),
               QStringLiteral("加密失败：") + source + QStringLiteral(": ") + systemMessage(ENOENT),
               QMessageBox::Critical, FAILED);
-    QCOMPARE(namesIn(dir_->path()), QStringList());
+    QCOMPARE(namesIn(folder->path()), QStringList());
 }
 
 void ConversionTest::repeatsAndIgnoresEditsWhileRunning()
@@ -367,33 +367,33 @@ void ConversionTest::repeatsAndIgnoresEditsWhileRunning()
     const QString source = path(QStringLiteral("big.mov"));
     const QString output = path(QStringLiteral("big.kvz"));
     QVERIFY(writeFile(source, randomBytes(48 * 1024 * 1024 + 5)));
-    Access::selectedFile(*window_) = FilePaths::toPath(source);
+    Access::selectedFile(*window) = FilePaths::toPath(source);
     const QByteArray expected = opensslCiphertext(source, KEY_HEX, IV_HEX);
 
     // The texts are taken when the button is clicked: edits while the file is being encrypted
     // change neither this conversion nor the texts themselves.
     bool busyWhenEdited = false;
-    const Run first = clickConvert(*window_, [&] {
+    const Run first = clickConvert(*window, [&] {
         setTexts(QStringLiteral("ffffffffffffffff"), QStringLiteral("short"));
-        busyWhenEdited = Access::statusField(*window_)->text() == BUSY &&
-                         !Access::convertBtn(*window_)->isEnabled();
+        busyWhenEdited = Access::statusField(*window)->text() == BUSY &&
+                         !Access::convertBtn(*window)->isEnabled();
     });
     QVERIFY(first.finished);
     QVERIFY(busyWhenEdited);
     QCOMPARE(first.message->title, QStringLiteral("成功"));
     QCOMPARE(readFile(output), expected);
-    QCOMPARE(Access::keyField(*window_)->text(), QStringLiteral("ffffffffffffffff"));
-    QCOMPARE(Access::ivField(*window_)->text(), QStringLiteral("short"));
+    QCOMPARE(Access::keyField(*window)->text(), QStringLiteral("ffffffffffffffff"));
+    QCOMPARE(Access::ivField(*window)->text(), QStringLiteral("short"));
 
     // Clicking again converts the same source again, over a longer leftover output.
     setTexts(KEY, IV);
     QVERIFY(writeFile(output, expected + randomBytes(1000)));
-    const Run second = clickConvert(*window_);
+    const Run second = clickConvert(*window);
     QVERIFY(second.finished);
     QCOMPARE(second.message->title, QStringLiteral("成功"));
     QCOMPARE(second.message->text, QStringLiteral("文件加密成功！\n输出路径：") + output);
     QVERIFY(readFile(output) == expected);
-    QCOMPARE(Access::statusField(*window_)->text(), DONE);
+    QCOMPARE(Access::statusField(*window)->text(), DONE);
 }
 
 void ConversionTest::reportsWhatEndedTheBody_data()
@@ -411,22 +411,22 @@ void ConversionTest::reportsWhatEndedTheBody()
     QFETCH(QString, expected);
 
     // The busy state as the start button leaves it.
-    Access::convertBtn(*window_)->setEnabled(false);
-    Access::statusField(*window_)->setText(BUSY);
+    Access::convertBtn(*window)->setEnabled(false);
+    Access::statusField(*window)->setText(BUSY);
 
     auto message = ModalDriver::acknowledgeNextMessage();
-    (new FailingFileTask(window_.get(), [kind] {
+    (new FailingFileTask(window.get(), [kind] {
         if (kind == 0)
             throw std::runtime_error("boom");
         if (kind == 1)
             throw 42;
         throw std::runtime_error("");
     }))->execute();
-    QTRY_VERIFY_WITH_TIMEOUT(message->seen && Access::convertBtn(*window_)->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(message->seen && Access::convertBtn(*window)->isEnabled(), 20000);
     QCOMPARE(message->title, QStringLiteral("错误"));
     QCOMPARE(message->text, expected);
     QCOMPARE(message->icon, QMessageBox::Critical);
-    QCOMPARE(Access::statusField(*window_)->text(), FAILED);
+    QCOMPARE(Access::statusField(*window)->text(), FAILED);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,13 +466,13 @@ void ConversionTest::encryptsTheSupportedFilesOfADirectory()
     QVERIFY(QDir().mkpath(path(QStringLiteral("sub.mp4"))));
     QVERIFY(writeFile(path(QStringLiteral("sub.mp4/inner.mp4")), randomBytes(10)));
     expectedNames.sort();
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     expectBox(run, QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
               QMessageBox::Information, DONE);
 
-    QCOMPARE(namesIn(dir_->path()), expectedNames);
+    QCOMPARE(namesIn(folder->path()), expectedNames);
     QCOMPARE(namesIn(path(QStringLiteral("sub.mp4"))), QStringList{QStringLiteral("inner.mp4")});
     for (const Entry& entry : entries) {
         QVERIFY2(readFile(path(entry.name)) == contents[entry.name], qPrintable(entry.name));
@@ -480,7 +480,7 @@ void ConversionTest::encryptsTheSupportedFilesOfADirectory()
             QVERIFY2(readFile(path(entry.output)) == opensslCiphertext(path(entry.name), KEY_HEX, IV_HEX),
                      qPrintable(entry.name));
     }
-    QCOMPARE(Access::selectedDir(*window_), FilePaths::toPath(dir_->path()));
+    QCOMPARE(Access::selectedDir(*window), FilePaths::toPath(folder->path()));
 }
 
 void ConversionTest::laterListedSourceWinsASharedOutput_data()
@@ -502,11 +502,11 @@ void ConversionTest::laterListedSourceWinsASharedOutput()
     if (link == Link::Hard)
         QVERIFY(writeFile(path(QStringLiteral("a.kvz")), "old"));
     makeLink(link, path(QStringLiteral("a.kvz")), path(outputNameOf(rival)));
-    QStringList rivals = sourcesInOrder(dir_->path());
+    QStringList rivals = sourcesInOrder(folder->path());
     rivals.removeIf([&](const QString& name) { return bystanders.contains(name); });
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
-    expectBox(clickConvert(*window_), QStringLiteral("错误"),
+    expectBox(clickConvert(*window), QStringLiteral("错误"),
               QStringLiteral("加密失败：多个源文件对应同一个输出文件：%1（%2、%3）")
                   .arg(outputNameOf(rivals[0]), rivals[0], rivals[1]),
               QMessageBox::Critical, FAILED);
@@ -520,10 +520,10 @@ void ConversionTest::namesOnlyTheFirstSharedOutputs()
         QVERIFY(writeFile(path(QStringLiteral("%1.mp4").arg(i)), "mp4"));
         QVERIFY(writeFile(path(QStringLiteral("%1.avi").arg(i)), "avi"));
     }
-    const QString first = outputNameOf(sourcesInOrder(dir_->path()).constFirst());
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    const QString first = outputNameOf(sourcesInOrder(folder->path()).constFirst());
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     QVERIFY(run.finished);
     const QString text = run.message->text;
     QVERIFY2(text.startsWith(QStringLiteral("加密失败：多个源文件对应同一个输出文件：") + first),
@@ -531,7 +531,7 @@ void ConversionTest::namesOnlyTheFirstSharedOutputs()
     QCOMPARE(text.count(QStringLiteral(".kvz")), 3);
     QVERIFY2(text.endsWith(QStringLiteral("共 40 个输出文件")), qPrintable(text));
     // The walk went on to the end.
-    QCOMPARE(namesIn(dir_->path()).size(), 120);
+    QCOMPARE(namesIn(folder->path()).size(), 120);
 }
 
 void ConversionTest::refusesAnOutputThatIsASource_data()
@@ -554,12 +554,12 @@ void ConversionTest::refusesAnOutputThatIsASource()
         contents[name] = randomBytes(5000);
         QVERIFY(writeFile(path(name), contents[name]));
     }
-    const QStringList sources = sourcesInOrder(dir_->path());
+    const QStringList sources = sourcesInOrder(folder->path());
     const QString output = path(outputNameOf(sources[1]));
     makeLink(link, path(sources[victim]), output);
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
-    expectBox(clickConvert(*window_), QStringLiteral("错误"),
+    expectBox(clickConvert(*window), QStringLiteral("错误"),
               QStringLiteral("加密失败：输出文件与源文件相同！") + output, QMessageBox::Critical, FAILED);
     for (const QString& name : sources)
         QVERIFY2(readFile(path(name)) == contents[name], qPrintable(name));
@@ -573,9 +573,9 @@ void ConversionTest::replacesOutputsThatAreNoSource()
     for (const char* name : {"a.mp4", "a.kvz", "b.mp4", "elsewhere.bin"})
         QVERIFY(writeFile(path(name), randomBytes(5000)));
     makeLink(Link::Symbolic, path(QStringLiteral("elsewhere.bin")), path(QStringLiteral("b.kvz")));
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
-    expectBox(clickConvert(*window_), QStringLiteral("完成"),
+    expectBox(clickConvert(*window), QStringLiteral("完成"),
               QStringLiteral("目录下所有视频文件加密完成！"), QMessageBox::Information, DONE);
     expectEncrypted(QStringLiteral("a.mp4"));
     expectEncrypted(QStringLiteral("b.mp4"));
@@ -605,15 +605,15 @@ void ConversionTest::directoryWithoutVideosSucceeds()
         QVERIFY(writeFile(path(name), "unchanged"));
     for (const QString& name : directories)
         QVERIFY(QDir().mkpath(path(name)));
-    const QStringList before = namesIn(dir_->path());
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    const QStringList before = namesIn(folder->path());
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, QStringLiteral("完成"));
     QCOMPARE(run.message->text, QStringLiteral("目录下所有视频文件加密完成！"));
-    QCOMPARE(Access::statusField(*window_)->text(), DONE);
-    QCOMPARE(namesIn(dir_->path()), before);
+    QCOMPARE(Access::statusField(*window)->text(), DONE);
+    QCOMPARE(namesIn(folder->path()), before);
     for (const QString& name : files)
         QCOMPARE(readFile(path(name)), QByteArray("unchanged"));
 }
@@ -633,19 +633,19 @@ void ConversionTest::refusesWhatIsNotADirectory()
         QVERIFY(writeFile(chosen, randomBytes(100)));
     else
         QVERIFY(QDir().mkpath(chosen));
-    Access::selectedDir(*window_) = FilePaths::toPath(chosen);
+    Access::selectedDir(*window) = FilePaths::toPath(chosen);
     if (!plainFile)
         QVERIFY(QDir().rmdir(chosen));
-    Access::statusField(*window_)->setText(FAILED);
+    Access::statusField(*window)->setText(FAILED);
 
     expectEarlyExit(QStringLiteral("错误"), QStringLiteral("选择的不是有效目录！"), QMessageBox::Critical);
-    QCOMPARE(namesIn(dir_->path()), plainFile ? QStringList{QStringLiteral("chosen.mp4")} : QStringList());
+    QCOMPARE(namesIn(folder->path()), plainFile ? QStringList{QStringLiteral("chosen.mp4")} : QStringList());
 }
 
 void ConversionTest::reportsAnEmptyDirectory()
 {
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
-    Access::statusField(*window_)->setText(DONE);
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
+    Access::statusField(*window)->setText(DONE);
 
     expectEarlyExit(QStringLiteral("提示"), QStringLiteral("目录下无文件！"), QMessageBox::Information);
 }
@@ -654,7 +654,7 @@ void ConversionTest::reportsAnEmptyDirectory()
 // window, then the window is ready again.
 void ConversionTest::expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon)
 {
-    expectBox(clickConvert(*window_), title, text, icon, READY);
+    expectBox(clickConvert(*window), title, text, icon, READY);
 }
 
 // The one box that ended a started conversion: shown while the window was still busy, with
@@ -669,8 +669,8 @@ void ConversionTest::expectBox(const Run& run, const QString& title, const QStri
     QCOMPARE(run.message->buttons, 1);
     QCOMPARE(*run.statusWhileOpen, BUSY);
     QVERIFY(!*run.buttonEnabledWhileOpen);
-    QCOMPARE(Access::statusField(*window_)->text(), statusAfter);
-    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    QCOMPARE(Access::statusField(*window)->text(), statusAfter);
+    QVERIFY(Access::convertBtn(*window)->isEnabled());
 }
 
 void ConversionTest::stopsAtTheFirstFailure()
@@ -678,23 +678,23 @@ void ConversionTest::stopsAtTheFirstFailure()
     for (const char* name : {"v1.mp4", "v2.avi", "v3.mov", "v4.mkv", "v5.flv", "v6.wmv"})
         QVERIFY(writeFile(path(QString::fromLatin1(name)), randomBytes(20000)));
     // The third video's output place is taken by a directory.
-    const QString failing = sourcesInOrder(dir_->path()).at(2);
+    const QString failing = sourcesInOrder(folder->path()).at(2);
     const QString blocked = outputNameOf(failing);
     QVERIFY(QDir().mkpath(path(blocked)));
     // The new entry may move others in the listing; the order the walk sees is the one now.
-    const QStringList videos = sourcesInOrder(dir_->path());
+    const QStringList videos = sourcesInOrder(folder->path());
     const qsizetype failingAt = videos.indexOf(failing);
     QVERIFY(failingAt >= 1);
-    Access::selectedDir(*window_) = FilePaths::toPath(dir_->path());
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
-    const Run run = clickConvert(*window_);
+    const Run run = clickConvert(*window);
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, QStringLiteral("错误"));
     QCOMPARE(run.message->text,
              QStringLiteral("加密失败：") + path(blocked) + QStringLiteral(": ") + systemMessage(EISDIR));
     QCOMPARE(run.message->icon, QMessageBox::Critical);
-    QCOMPARE(Access::statusField(*window_)->text(), FAILED);
-    QVERIFY(Access::convertBtn(*window_)->isEnabled());
+    QCOMPARE(Access::statusField(*window)->text(), FAILED);
+    QVERIFY(Access::convertBtn(*window)->isEnabled());
 
     for (qsizetype i = 0; i < videos.size(); ++i) {
         if (i < failingAt)

@@ -86,7 +86,7 @@ class ProgressOutputTest : public QObject {
 
 private slots:
     void init();
-    void cleanup() { dir_.reset(); }
+    void cleanup() { folder.reset(); }
 
     void linesNameEachBatchsLastFile();
     void singleFileWritesNoLines();
@@ -94,18 +94,18 @@ private slots:
     void missingOrBrokenOutputIsIgnored();
 
 private:
-    QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
-    QString resultFile() const { return QDir(results_.path()).filePath(QStringLiteral("result")); }
+    QString path(const QString& name) const { return QDir(folder->path()).filePath(name); }
+    QString resultFile() const { return QDir(results.path()).filePath(QStringLiteral("result")); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QTemporaryDir results_;
+    std::unique_ptr<QTemporaryDir> folder;
+    QTemporaryDir results;
 };
 
 void ProgressOutputTest::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(results_.isValid());
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    QVERIFY(results.isValid());
     QFile::remove(resultFile());
 }
 
@@ -125,7 +125,7 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
 
     // The walk's order is the file system's.
     QList<QByteArray> expectedOrder;
-    for (const auto& entry : std::filesystem::directory_iterator(FilePaths::toPath(dir_->path()))) {
+    for (const auto& entry : std::filesystem::directory_iterator(FilePaths::toPath(folder->path()))) {
         const QString name = FilePaths::toText(entry.path().filename());
         for (const auto& video : videos)
             if (video.first == name)
@@ -133,7 +133,7 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
     }
     QCOMPARE(expectedOrder.size(), videos.size());
 
-    const ChildRun run = runChild(QStringLiteral("dir"), dir_->path(), Stdout::Pipe, resultFile());
+    const ChildRun run = runChild(QStringLiteral("dir"), folder->path(), Stdout::Pipe, resultFile());
     QVERIFY(run.ended);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
@@ -191,7 +191,7 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
     for (const QString& name : names)
         QVERIFY(writeFile(path(name), randomBytes(300000)));
 
-    const ChildRun run = runChild(QStringLiteral("dir"), dir_->path(), kind, resultFile());
+    const ChildRun run = runChild(QStringLiteral("dir"), folder->path(), kind, resultFile());
     QVERIFY(run.ended);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);

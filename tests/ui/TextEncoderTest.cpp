@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// Expected bytes come from published GBK / code page 936 tables and were cross-checked with
-// Java's "GBK" and "x-mswin-936" encoders and glibc's iconv, not from our own converter.
+// The expected bytes come from published GBK and code page 936 tables, not from our own
+// converter. Stored files depend on the GBK bytes, so none of those may ever change.
 
 namespace {
 
@@ -57,7 +57,7 @@ const std::vector<Case> COMMON_CASES = {
     {"nul is kept", std::u16string{u'a', u'\0', u'b'}, {0x61, 0x00, 0x62}},
 };
 
-// The code points where Java's GBK and code page 936 part ways, each between two ASCII letters
+// The code points where GBK and code page 936 part ways, each between two ASCII letters
 // so a wrong byte count shows.
 struct SplitCase {
     const char* name;
@@ -70,7 +70,6 @@ const std::vector<SplitCase> SPLIT_CASES = {
     {"circled plus", u'\u2295', {0x3F}, {0xA8, 0x92}},
     {"earth sign", u'\u2641', {0xA8, 0x92}, {0x3F}},
     {"private use E76C", u'\uE76C', {0x3F}, {0xA2, 0xE3}},
-    // FF as in ICU's table of the Windows code page; Java's x-mswin-936 leaves U+F8F5 unmapped.
     {"private use F8F5", u'\uF8F5', {0x3F}, {0xFF}},
 };
 
