@@ -11,6 +11,7 @@
 // directory) and removed afterwards; its output (.kvz) is removed too. Exit status 1 if the goal
 // was missed, 2 on a usage or set-up error.
 
+#include "ui/Application.h"
 #include "ui/FilePaths.h"
 #include "tests/ui/ModalDriver.h"
 #include "ui/OstranaGUI.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QApplication application(argc, argv);
+    const Application application;
 
     std::optional<QTemporaryDir> scratch;
     QString source = fileArg;

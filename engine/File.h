@@ -17,10 +17,12 @@ public:
     // Creates or empties the file, unless it is `source` itself: that is a SameFileError.
     static File openOutput(const std::filesystem::path& path, const File& source);
 
-    // These two follow links, and answer "no" and "none" for a path that leads nowhere.
+    // These two never fail: for a file that is not there they answer "no" and "none".
     static bool isRegular(const std::filesystem::path& path);
     static std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
+    // The path itself if the system cannot tell.
+    static std::filesystem::path absolute(const std::filesystem::path& path);
     // The path as a user reads it: UTF-8, with the system's own separators.
     static std::string pathText(const std::filesystem::path& path);
 

@@ -55,6 +55,13 @@ std::optional<FileIdentity> File::identityOf(const std::filesystem::path& path)
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
+std::filesystem::path File::absolute(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full;
+}
+
 std::string File::pathText(const std::filesystem::path& path)
 {
     return path.native();

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the window.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
-if [ -x build/bin/ostrana ]; then
-  exec build/bin/ostrana
-fi
+# Installs what the program alone needs, builds it and opens the window.
+source "$(dirname "$0")/common.sh"
+
+# Standard output is left to the program's progress lines.
+{
+  install_missing "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}"
+  configure build -DBUILD_TESTING=OFF
+  cmake --build build --target ostrana
+} >&2
+exec build/bin/ostrana

@@ -93,7 +93,7 @@ void DirectoryEncryptTask::doInBackground()
 void DirectoryEncryptTask::process(const Paths& batch)
 {
     const QString line = QStringLiteral("已加密: %1\r\n").arg(FilePaths::nameOf(batch.back()));
-    StandardOutput::write(TextEncoder::toCodePage936(line));
+    StandardOutput::write(TextEncoder::toCodePage936(line).toStdString());
 }
 
 void DirectoryEncryptTask::done()

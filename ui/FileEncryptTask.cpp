@@ -1,5 +1,6 @@
 #include "ui/FileEncryptTask.h"
 
+#include "engine/File.h"
 #include "engine/Ostrana.h"
 #include "ui/FilePaths.h"
 #include "ui/OstranaGUI.h"
@@ -18,8 +19,7 @@ void FileEncryptTask::doInBackground()
 
 void FileEncryptTask::done()
 {
-    std::error_code ignored;
-    const QString output = FilePaths::toText(std::filesystem::absolute(targetFile, ignored));
+    const QString output = FilePaths::toText(File::absolute(targetFile));
     window->completeConversion(failure(), QStringLiteral("成功"),
                                QStringLiteral("文件加密成功！\n输出路径：") + output);
 }

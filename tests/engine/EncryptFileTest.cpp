@@ -1,4 +1,6 @@
 #include "engine/Ostrana.h"
+#include "tests/FileTestSupport.h"
+#include "tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -21,7 +21,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
 Bytes fromHex(std::string_view hex)
 {
@@ -40,20 +39,6 @@ std::string toHex(const Bytes& bytes)
         hex.push_back(digits[b & 0xF]);
     }
     return hex;
-}
-
-Bytes readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(file) << "cannot write " << path;
 }
 
 // Deterministic bytes that differ between positions, so a shifted or repeated slice shows.
@@ -112,19 +97,6 @@ std::string ctrCipherName(std::size_t keyLength)
     return "aes-" + std::to_string(keyLength * 8) + "-ctr";
 }
 
-// The message of the std::exception `call` throws; a test failure if it throws none.
-template <typename Call>
-std::string failureOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no exception thrown";
-    return {};
-}
-
 const Bytes KEY_128 = fromHex("2b7e151628aed2a6abf7158809cf4f3c");
 const Bytes KEY_192 = fromHex("8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b");
 const Bytes KEY_256 = fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
@@ -132,26 +104,9 @@ const Bytes NIST_IV = fromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
 
 class EncryptFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() /
-               ("ostrana-" + std::string(test->name()) + "-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     fs::path file(const std::string& name) const { return folder / name; }
 
-    fs::path folder;
+    TemporaryFolder folder;
 };
 
 TEST_F(EncryptFileTest, MatchesNistCtrVectors)

@@ -1,3 +1,4 @@
+#include "engine/File.h"
 #include "engine/Ostrana.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ const NamingCase WINDOWS_CASES[] = {
     {"D:\\v\\a..mp4", "mp4", "D:\\v\\a..kvz"},
     {"D:\\v\\视频。mp4", "", "D:\\v\\视频。mp4.kvz"},
     {"D:\\v\\视频．mp4", "", "D:\\v\\视频．mp4.kvz"},
+    {"D:\\v\\🎬.视频", "视频", "D:\\v\\🎬.kvz"},
     {"D:\\v\\a.kvz", "kvz", "D:\\v\\a.kvz"},
     {"D:\\a.mp4", "mp4", "D:\\a.kvz"},
     {"D:\\my.videos\\movie", "", "D:\\my.videos\\movie.kvz"},
@@ -49,8 +51,9 @@ const NamingCase POSIX_CASES[] = {
 void expectNaming(const NamingCase& c, Style style)
 {
     SCOPED_TRACE(c.source);
-    EXPECT_EQ(Ostrana::getFileExtension(c.source, style), c.extension);
-    EXPECT_EQ(Ostrana::getEncryptedFile(c.source, style).native(), c.output);
+    const auto source = std::filesystem::u8path(c.source);
+    EXPECT_EQ(Ostrana::getFileExtension(source, style), c.extension);
+    EXPECT_EQ(Ostrana::getEncryptedFile(source, style).native(), std::filesystem::u8path(c.output).native());
 }
 
 } // namespace
@@ -67,10 +70,32 @@ TEST(OutputNaming, PosixStyle)
         expectNaming(c, Style::Posix);
 }
 
-TEST(OutputNaming, NativeStyleIsTheDefault)
+// What the success dialog shows for a path as Qt's chooser spells it.
+TEST(OutputNaming, NativeOutputIsShownWithTheSystemsSeparators)
 {
-    EXPECT_EQ(Ostrana::getEncryptedFile("/v/a.mp4").native(),
-              Ostrana::getEncryptedFile("/v/a.mp4", Ostrana::NATIVE_PATH_STYLE).native());
+    const auto shown = [](const char* source) {
+        const auto output = Ostrana::getEncryptedFile(std::filesystem::u8path(source));
+        return File::pathText(File::absolute(output));
+    };
+#ifdef _WIN32
+    EXPECT_EQ(shown("D:/v/视频🎬.mp4"), "D:\\v\\视频🎬.kvz");
+    EXPECT_EQ(shown("D:/a.mp4"), "D:\\a.kvz");
+    EXPECT_EQ(shown("D:\\my.videos\\movie"), "D:\\my.videos\\movie.kvz");
+    EXPECT_EQ(shown("//server/share/a.mp4"), "\\\\server\\share\\a.kvz");
+#else
+    EXPECT_EQ(shown("/v/视频🎬.mp4"), "/v/视频🎬.kvz");
+    EXPECT_EQ(shown("/v/a.b\\c"), "/v/a.kvz");
+#endif
+}
+
+TEST(OutputNaming, NameThatIsNotUnicodeIsKept)
+{
+    // A stray byte on POSIX, an unpaired surrogate on Windows.
+    using Text = std::filesystem::path::string_type;
+    const Text stray(1, static_cast<Text::value_type>(0xD8FF));
+    const Text dot(1, '.');
+    EXPECT_EQ(Ostrana::getEncryptedFile(stray + dot + stray).stem().native(), stray);
+    EXPECT_NE(Ostrana::getFileExtension(stray + dot + stray), "");
 }
 
 TEST(VideoExtensions, ListAndExactMembership)

@@ -1,0 +1,21 @@
+// Prints as a directory conversion does, with a file open meanwhile, and is linked as the program
+// is. Run by test_standard_output.py.
+//
+//   standard_output_probe <file to create> [closed]
+
+#include "ui/StandardOutput.h"
+
+#include <cstdio>
+#include <fstream>
+
+int main(int argc, char** argv)
+{
+    if (argc > 2)
+        std::fclose(stdout);
+    StandardOutput::prepare();
+
+    const std::ofstream file(argv[1]);
+    StandardOutput::write("\xD2\xD1\xBC\xD3\xC3\xDC: a.mp4\r\n");
+    StandardOutput::write("\x1A\n");
+    return file ? 0 : 1;
+}

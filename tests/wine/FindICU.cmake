@@ -1,0 +1,2 @@
+ostrana_headers_only(ICU::uc /usr/include/unicode)
+set(ICU_FOUND ON)
