@@ -12,13 +12,12 @@
 // The program carries no key or IV of its own: whatever is absent stays empty.
 class ConversionDefaults {
 public:
-    QString keyText;  // empty when absent
-    QString ivText;   // empty when absent
+    QString keyText;
+    QString ivText;
 
     // <directory of the executable>/ostrana.ini; empty when no QCoreApplication exists yet.
     static QString settingsFilePath();
 
-    // fromFile(settingsFilePath()).
     static ConversionDefaults load();
 
     // Reads the [defaults] section of the file at path. Never throws: a missing or unreadable

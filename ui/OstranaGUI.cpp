@@ -110,22 +110,18 @@ void OstranaGUI::initComponents()
 
     const ConversionDefaults defaults = ConversionDefaults::load();
     auto* key = new TextField(defaults.keyText, panel);
-    key->setObjectName(QStringLiteral("keyField"));
     key->setEchoMode(QLineEdit::Password);
     key->setColumns(20);
     keyField = key;
 
     auto* iv = new TextField(defaults.ivText, panel);
-    iv->setObjectName(QStringLiteral("ivField"));
     iv->setColumns(20);
     ivField = iv;
 
     convertBtn = new PreferredSizeButton(QStringLiteral("开始转换"), preferredSize, panel);
-    convertBtn->setObjectName(QStringLiteral("convertBtn"));
     connect(convertBtn, &QPushButton::clicked, this, &OstranaGUI::startConversion);
 
     auto* status = new TextField(READY_TEXT, panel);
-    status->setObjectName(QStringLiteral("statusField"));
     status->setPreferredSize(preferredSize);
     status->setReadOnly(true);
     status->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -6,23 +6,18 @@
 #include <cstdint>
 #include <vector>
 
-// Turns the texts typed into the window into the bytes the rest of the program needs.
+// Texts as bytes, taken exactly as they are: no trimming, no normalisation, no terminator and no
+// byte order mark. A code point that the encoding lacks becomes exactly one '?'. That holds for a
+// surrogate pair, for an unpaired surrogate, and for invisible characters such as U+200B, which
+// are never dropped.
 //
-// Both functions write no terminator and no byte order mark and take the text exactly as it is
-// (no trimming, no normalisation). Every code point the target encoding cannot represent
-// becomes exactly one '?' (0x3F): a surrogate pair counts as one code point, an unpaired
-// surrogate as one, and invisible characters such as U+200B or U+FEFF are replaced too, never
-// dropped, so that a stray invisible character changes the key bytes visibly instead of
-// silently. Both are reentrant.
-//
-// Both throw std::runtime_error only if the ICU installation lacks its GBK converter.
-class TextEncoder {
-public:
-    TextEncoder() = delete;
+// Both functions throw std::runtime_error only if ICU lacks its code page 936 table.
+namespace TextEncoder {
 
-    // The key and IV texts: code page 936 with five exceptions, listed in TextEncoder.cpp.
-    static std::vector<std::uint8_t> toGbk(const QString& text);
+// For the key and IV texts: code page 936 with five exceptions, listed in TextEncoder.cpp.
+std::vector<std::uint8_t> toGbk(const QString& text);
 
-    // Console output: Windows code page 936.
-    static QByteArray toCodePage936(const QString& text);
-};
+// For standard output.
+QByteArray toCodePage936(const QString& text);
+
+} // namespace TextEncoder

@@ -49,6 +49,11 @@ inline bool exists(const QString& path)
     return std::filesystem::exists(FilePaths::toPath(path), error);
 }
 
+inline QString outputNameOf(const QString& source)
+{
+    return QFileInfo(source).completeBaseName() + QStringLiteral(".kvz");
+}
+
 // What `openssl enc -aes-128-ctr -nopad` makes of the file with the key and IV given in hex.
 // The process is waited for, and ended by its own handle if it hangs.
 inline QByteArray opensslCiphertext(const QString& path, const QString& keyHex, const QString& ivHex)

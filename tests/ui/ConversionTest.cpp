@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,11 +58,7 @@ QStringList sourcesInOrder(const QString& directory)
     return names;
 }
 
-QString outputNameOf(const QString& source)
-{
-    return QFileInfo(source).completeBaseName() + QStringLiteral(".kvz");
-}
-
+enum class Selection { None, File, KvzFile, Directory };
 enum class Link { None, Symbolic, Hard };
 
 void makeLink(Link kind, const QString& target, const QString& link)
@@ -170,11 +165,6 @@ void ConversionTest::setTexts(const QString& key, const QString& iv)
 
 // ---------------------------------------------------------------------------------------------
 // Checks before anything starts
-
-namespace {
-enum class Selection { None, File, KvzFile, Directory };
-}
-Q_DECLARE_METATYPE(Selection)
 
 void ConversionTest::refusesToStart_data()
 {

@@ -21,10 +21,6 @@ namespace {
 
 enum class Stdout { Pipe, Closed, ReaderGone };
 
-} // namespace
-Q_DECLARE_METATYPE(Stdout)
-namespace {
-
 struct ChildRun {
     bool ended = false;
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
@@ -158,7 +154,7 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
 
     // The emoji stays in the output's name.
     for (const auto& video : videos) {
-        const QString output = path(QFileInfo(video.first).completeBaseName() + QStringLiteral(".kvz"));
+        const QString output = path(outputNameOf(video.first));
         QVERIFY2(readFile(output) == opensslCiphertext(path(video.first), KEY_HEX, IV_HEX),
                  qPrintable(video.first));
     }
@@ -199,7 +195,7 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
                                       QStringLiteral("转换完成")}));
     // No progress line ended up in a file that took over descriptor 1.
     for (const QString& name : names) {
-        const QString output = path(QFileInfo(name).completeBaseName() + QStringLiteral(".kvz"));
+        const QString output = path(outputNameOf(name));
         QVERIFY2(readFile(output) == opensslCiphertext(path(name), KEY_HEX, IV_HEX), qPrintable(name));
     }
 }
