@@ -11,11 +11,11 @@
 // directory) and removed afterwards; its output (.kvz) is removed too. Exit status 1 if the goal
 // was missed, 2 on a usage or set-up error.
 
+#include "tests/ui/ModalDriver.h"
+#include "tests/ui/OstranaGUITestAccess.h"
 #include "ui/Application.h"
 #include "ui/FilePaths.h"
-#include "tests/ui/ModalDriver.h"
 #include "ui/OstranaGUI.h"
-#include "tests/ui/OstranaGUITestAccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,7 +75,8 @@ double percentile(std::vector<double> values, double fraction)
     if (values.empty())
         return 0.0;
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    const auto index =
+        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(index, values.size() - 1)];
 }
 
@@ -120,8 +121,9 @@ int main(int argc, char** argv)
     std::optional<QTemporaryDir> scratch;
     QString source = fileArg;
     if (source.isEmpty()) {
-        scratch.emplace(dirArg.isEmpty() ? QDir::tempPath() + QStringLiteral("/ui_stall_bench-XXXXXX")
-                                         : QDir(dirArg).filePath(QStringLiteral("ui_stall_bench-XXXXXX")));
+        scratch.emplace(dirArg.isEmpty()
+                            ? QDir::tempPath() + QStringLiteral("/ui_stall_bench-XXXXXX")
+                            : QDir(dirArg).filePath(QStringLiteral("ui_stall_bench-XXXXXX")));
         if (!scratch->isValid()) {
             std::fprintf(stderr, "cannot create a directory for the source file\n");
             return 2;
@@ -172,7 +174,8 @@ int main(int argc, char** argv)
     std::thread prober([&] {
         while (probing) {
             const double sent = nowMs();
-            QMetaObject::invokeMethod(&uiTarget, [] {}, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                &uiTarget, [] {}, Qt::BlockingQueuedConnection);
             const double back = nowMs();
             if (recording) {
                 std::lock_guard<std::mutex> lock(roundTripsMutex);
@@ -239,7 +242,8 @@ int main(int argc, char** argv)
     std::printf("conversion wall time:    %.1f ms (%.0f MiB/s)\n", wallMs,
                 static_cast<double>(sourceBytes) / (1024.0 * 1024.0) / (wallMs / 1000.0));
     std::printf("timer ticks:             %zu, gap p50 %.2f ms, p99 %.2f ms, longest %.2f ms\n",
-                tickGaps.size(), percentile(tickGaps, 0.50), percentile(tickGaps, 0.99), longestTick);
+                tickGaps.size(), percentile(tickGaps, 0.50), percentile(tickGaps, 0.99),
+                longestTick);
     std::printf("posted round trips:      %zu, p50 %.2f ms, p99 %.2f ms, longest %.2f ms\n",
                 roundTrips.size(), percentile(roundTrips, 0.50), percentile(roundTrips, 0.99),
                 longestRoundTrip);

@@ -54,7 +54,7 @@ QString unquoted(const QString& value)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 QString ConversionDefaults::settingsFilePath()
 {
@@ -106,8 +106,8 @@ ConversionDefaults ConversionDefaults::fromFile(const QString& path)
             QString name;
             // A broken header still ends the previous section: its keys are not taken for
             // defaults until a well-formed [defaults] follows.
-            inDefaults = parseSectionHeader(line, start, name)
-                         && name.compare(QLatin1String("defaults"), Qt::CaseInsensitive) == 0;
+            inDefaults = parseSectionHeader(line, start, name) &&
+                         name.compare(QLatin1String("defaults"), Qt::CaseInsensitive) == 0;
             continue;
         }
 

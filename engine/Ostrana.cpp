@@ -65,8 +65,7 @@ void encryptInPlace(const Cipher& cipher, std::uint8_t* data, std::size_t size)
 } // namespace
 
 void Ostrana::encryptFile(const std::filesystem::path& in, const std::filesystem::path& out,
-                          const std::vector<std::uint8_t>& key,
-                          const std::vector<std::uint8_t>& iv)
+                          const std::vector<std::uint8_t>& key, const std::vector<std::uint8_t>& iv)
 {
     // In this order, a bad key touches no file and a missing source leaves the output alone.
     const Cipher cipher = makeCipher(key, iv);

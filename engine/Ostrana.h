@@ -27,8 +27,8 @@ public:
 #endif
 
     // The supported video extensions, lower case, without a dot, in the order the UI names them.
-    static constexpr std::array<std::string_view, 7> VIDEO_EXTENSIONS = {
-        "mp4", "avi", "mov", "mkv", "flv", "wmv", "rmvb"};
+    static constexpr std::array<std::string_view, 7> VIDEO_EXTENSIONS = {"mp4", "avi", "mov", "mkv",
+                                                                         "flv", "wmv", "rmvb"};
 
     // Exact, case-sensitive membership: callers lower-case first.
     static bool isVideoExtension(std::string_view extension);

@@ -1,9 +1,8 @@
 // Which files count as videos and where each copy goes. All of it works on the path's native
 // text, which keeps a name intact whatever its encoding, and none of it touches a file.
 
-#include "engine/Ostrana.h"
-
 #include "engine/File.h"
+#include "engine/Ostrana.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 #include "ui/DirectoryEncryptTask.h"
 
-#include "ui/FilePaths.h"
+#include "engine/File.h"
 #include "engine/Ostrana.h"
+#include "engine/SameFileError.h"
+#include "engine/SharedOutput.h"
+#include "ui/FilePaths.h"
 #include "ui/OstranaGUI.h"
 #include "ui/StandardOutput.h"
 #include "ui/TextEncoder.h"
 #include "ui/VideoNames.h"
-#include "engine/File.h"
-#include "engine/SameFileError.h"
-#include "engine/SharedOutput.h"
 
 #include <QStringList>
 

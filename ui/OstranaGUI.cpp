@@ -3,11 +3,11 @@
 #include "config/ConversionDefaults.h"
 #include "engine/File.h"
 #include "engine/SameFileError.h"
+#include "ui/Application.h"
 #include "ui/DirectoryEncryptTask.h"
 #include "ui/FileEncryptTask.h"
 #include "ui/FilePaths.h"
 #include "ui/PreferredSizeButton.h"
-#include "ui/Application.h"
 #include "ui/SourceChooser.h"
 #include "ui/StandardOutput.h"
 #include "ui/TextEncoder.h"
@@ -81,7 +81,8 @@ int OstranaGUI::main()
 {
     StandardOutput::prepare();
     Application application;
-    QMetaObject::invokeMethod(&application, [] { (new OstranaGUI)->show(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &application, [] { (new OstranaGUI)->show(); }, Qt::QueuedConnection);
     return Application::exec();
 }
 
@@ -103,9 +104,11 @@ void OstranaGUI::initComponents()
 
     const QSize preferredSize(200, 30);
 
-    auto* fileButton = new PreferredSizeButton(QStringLiteral("选择单个视频文件"), preferredSize, panel);
+    auto* fileButton =
+        new PreferredSizeButton(QStringLiteral("选择单个视频文件"), preferredSize, panel);
     connect(fileButton, &QPushButton::clicked, this, &OstranaGUI::selectSingleFile);
-    auto* dirButton = new PreferredSizeButton(QStringLiteral("选择目录（批量加密）"), preferredSize, panel);
+    auto* dirButton =
+        new PreferredSizeButton(QStringLiteral("选择目录（批量加密）"), preferredSize, panel);
     connect(dirButton, &QPushButton::clicked, this, &OstranaGUI::selectDirectory);
 
     const ConversionDefaults defaults = ConversionDefaults::load();

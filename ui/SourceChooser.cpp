@@ -51,7 +51,8 @@ void SourceChooser::offerFileTypes(VideoFileFilter* filter)
     // The proxy model does the filtering. The name filters only label the two types: their
     // pattern "(*)" matches everything and is not shown.
     setOption(HideNameFilterDetails);
-    setNameFilters({filter->getDescription() + QStringLiteral(" (*)"), QStringLiteral("所有文件 (*)")});
+    setNameFilters(
+        {filter->getDescription() + QStringLiteral(" (*)"), QStringLiteral("所有文件 (*)")});
     setProxyModel(filter);
     connect(this, &QFileDialog::filterSelected, filter, [filter](const QString& type) {
         filter->setActive(type.startsWith(filter->getDescription()));

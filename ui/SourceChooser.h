@@ -12,9 +12,8 @@ class VideoFileFilter;
 class SourceChooser : public QFileDialog {
 public:
     // The approved path; none on any other outcome. Takes ownership of the filter.
-    static std::optional<std::filesystem::path> choose(QWidget* parent, const QString& title,
-                                                       FileMode mode,
-                                                       VideoFileFilter* filter = nullptr);
+    static std::optional<std::filesystem::path>
+    choose(QWidget* parent, const QString& title, FileMode mode, VideoFileFilter* filter = nullptr);
 
 protected:
     void childEvent(QChildEvent* event) override;

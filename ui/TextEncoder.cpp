@@ -29,7 +29,7 @@ void writeQuestionMark(const void* /*context*/, UConverterFromUnicodeArgs* args,
                        UConverterCallbackReason reason, UErrorCode* error)
 {
     if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
-        return;  // reset, close and clone notifications
+        return; // reset, close and clone notifications
     *error = U_ZERO_ERROR;
     ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
 }
@@ -41,8 +41,8 @@ ConverterPtr openCodePage936()
     UErrorCode error = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open(CODE_PAGE_936, &error));
     if (U_FAILURE(error) || !converter)
-        throw std::runtime_error(std::string("ICU converter ") + CODE_PAGE_936
-                                 + " unavailable: " + u_errorName(error));
+        throw std::runtime_error(std::string("ICU converter ") + CODE_PAGE_936 +
+                                 " unavailable: " + u_errorName(error));
     ucnv_setFromUCallBack(converter.get(), writeQuestionMark, nullptr, nullptr, nullptr, &error);
     if (U_FAILURE(error))
         throw std::runtime_error(std::string("ICU callback not set: ") + u_errorName(error));
@@ -89,14 +89,11 @@ void appendCodePage936(UConverter* converter, const UChar* units, int32_t count,
 // None of the five is a surrogate, so splitting a text at them never separates a pair.
 struct GbkOverride {
     char16_t codePoint;
-    const char* bytes;  // what GBK writes instead; "?" where GBK cannot represent the code point
+    const char* bytes; // what GBK writes instead; "?" where GBK cannot represent the code point
 };
 constexpr GbkOverride GBK_OVERRIDES[] = {
-    {u'\u20AC', "\xA2\xE3"},
-    {u'\u2295', "?"},
-    {u'\u2641', "\xA8\x92"},
-    {u'\uE76C', "?"},
-    {u'\uF8F5', "?"},
+    {u'\u20AC', "\xA2\xE3"}, {u'\u2295', "?"}, {u'\u2641', "\xA8\x92"},
+    {u'\uE76C', "?"},        {u'\uF8F5', "?"},
 };
 
 const GbkOverride* gbkOverrideFor(char16_t unit)
@@ -107,7 +104,7 @@ const GbkOverride* gbkOverrideFor(char16_t unit)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray TextEncoder::toCodePage936(const QString& text)
 {

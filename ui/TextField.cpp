@@ -15,8 +15,9 @@ QSize TextField::sizeHint() const
         const QMargins margins = textMargins();
         const int textWidth = columns * fontMetrics().horizontalAdvance(QLatin1Char('m')) +
                               margins.left() + margins.right() + 4;
-        hint.setWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option,
-                                                QSize(textWidth, hint.height()), this)
+        hint.setWidth(style()
+                          ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                             QSize(textWidth, hint.height()), this)
                           .width());
     }
     return hint;

@@ -1,12 +1,12 @@
 #include "config/ConversionDefaults.h"
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -39,23 +39,29 @@ const FileCase FILE_CASES[] = {
      u8("abcdefgh12345678"), u8("0000111122223333")},
     {"no newline at the end", "[defaults]\nkey=abc", u8("abc"), u8("")},
     {"comma is not a list", "[defaults]\nkey=a,b,c\niv=,\n", u8("a,b,c"), u8(",")},
-    {"semicolon and hash inside and at the start", "[defaults]\nkey=a;b#c\niv=;#x\n",
-     u8("a;b#c"), u8(";#x")},
+    {"semicolon and hash inside and at the start", "[defaults]\nkey=a;b#c\niv=;#x\n", u8("a;b#c"),
+     u8(";#x")},
     {"at sign has no meaning", "[defaults]\nkey=@Variant(x)\niv=@@\n", u8("@Variant(x)"), u8("@@")},
-    {"spaces and tabs kept unquoted", "[defaults]\nkey=  a b  \niv=\tx\t\n", u8("  a b  "), u8("\tx\t")},
+    {"spaces and tabs kept unquoted", "[defaults]\nkey=  a b  \niv=\tx\t\n", u8("  a b  "),
+     u8("\tx\t")},
     {"spaces around the name do not matter", "[defaults]\n  key \t= v\n", u8(" v"), u8("")},
     {"quotes show outer spaces", "[defaults]\nkey=\"  a b  \"\niv=\" \"\n", u8("  a b  "), u8(" ")},
-    {"only one pair of quotes removed", "[defaults]\nkey=\"\"x\"\"\niv=\"\"\n", u8("\"x\""), u8("")},
-    {"unbalanced or inner quotes kept", "[defaults]\nkey=\"abc\niv=a\"b\"\n", u8("\"abc"), u8("a\"b\"")},
+    {"only one pair of quotes removed", "[defaults]\nkey=\"\"x\"\"\niv=\"\"\n", u8("\"x\""),
+     u8("")},
+    {"unbalanced or inner quotes kept", "[defaults]\nkey=\"abc\niv=a\"b\"\n", u8("\"abc"),
+     u8("a\"b\"")},
     {"lone quote kept", "[defaults]\nkey=\"\n", u8("\""), u8("")},
     {"quotes not at the ends kept", "[defaults]\nkey= \"a\" \n", u8(" \"a\" "), u8("")},
-    {"chinese", "[defaults]\nkey=视频加密密钥向量\niv=已加密 中文\n", u8("视频加密密钥向量"), u8("已加密 中文")},
+    {"chinese", "[defaults]\nkey=视频加密密钥向量\niv=已加密 中文\n", u8("视频加密密钥向量"),
+     u8("已加密 中文")},
     {"equals signs after the first belong to the value", "[defaults]\nkey=a=b==\niv==\n",
      u8("a=b=="), u8("=")},
     {"crlf line ends", "[defaults]\r\nkey=abc \r\niv=def\r\n", u8("abc "), u8("def")},
     {"utf-8 bom before the first header", "\xEF\xBB\xBF[defaults]\nkey=x\n", u8("x"), u8("")},
-    {"bom inside a value is a character", "[defaults]\nkey=\xEF\xBB\xBFx\n", QStringLiteral(u"\uFEFFx"), u8("")},
-    {"other sections ignored", "[other]\nkey=no\n[defaults]\nkey=yes\n[more]\niv=no\n", u8("yes"), u8("")},
+    {"bom inside a value is a character", "[defaults]\nkey=\xEF\xBB\xBFx\n",
+     QStringLiteral(u"\uFEFFx"), u8("")},
+    {"other sections ignored", "[other]\nkey=no\n[defaults]\nkey=yes\n[more]\niv=no\n", u8("yes"),
+     u8("")},
     {"section name case and spaces", "[ DeFaults ]\nKEY=a\nIv=b\n", u8("a"), u8("b")},
     {"comment after a header", "[defaults] ; the window's texts\nkey=a\n", u8("a"), u8("")},
     {"keys before any section ignored", "key=no\niv=no\n[defaults]\n", u8(""), u8("")},
@@ -66,10 +72,14 @@ const FileCase FILE_CASES[] = {
     {"missing key", "[defaults]\niv=only\n", u8(""), u8("only")},
     {"unknown names ignored", "[defaults]\nkeys=no\nk=no\nivs=no\n", u8(""), u8("")},
     {"empty file", "", u8(""), u8("")},
-    {"garbage lines skipped", "[defaults]\ngarbage\n=no name\n\x01\x02\nkey=ok\n\n   \niv\n", u8("ok"), u8("")},
-    {"broken utf-8 line skipped", "[defaults]\nkey=good\nkey=\xFF\xFE\x80\niv=ok\n", u8("good"), u8("ok")},
-    {"broken header ends the section", "[defaults]\nkey=a\n[other\nkey=no\n[x] y\niv=no\n", u8("a"), u8("")},
-    {"binary line skipped, the rest read", withNuls("[defaults]\n\x00\xFF\x01\nkey=ok\n"), u8("ok"), u8("")},
+    {"garbage lines skipped", "[defaults]\ngarbage\n=no name\n\x01\x02\nkey=ok\n\n   \niv\n",
+     u8("ok"), u8("")},
+    {"broken utf-8 line skipped", "[defaults]\nkey=good\nkey=\xFF\xFE\x80\niv=ok\n", u8("good"),
+     u8("ok")},
+    {"broken header ends the section", "[defaults]\nkey=a\n[other\nkey=no\n[x] y\niv=no\n", u8("a"),
+     u8("")},
+    {"binary line skipped, the rest read", withNuls("[defaults]\n\x00\xFF\x01\nkey=ok\n"), u8("ok"),
+     u8("")},
 };
 
 QString writeFile(const QTemporaryDir& dir, const QByteArray& content)
@@ -81,7 +91,7 @@ QString writeFile(const QTemporaryDir& dir, const QByteArray& content)
     return path;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ConversionDefaultsTest, ReadsTheDefaultsSectionExactly)
 {
@@ -98,7 +108,8 @@ TEST(ConversionDefaultsTest, NoUsableFileGivesEmptyTexts)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const QString& path : {dir.filePath(QStringLiteral("absent.ini")), dir.path(), QString()}) {
+    for (const QString& path :
+         {dir.filePath(QStringLiteral("absent.ini")), dir.path(), QString()}) {
         const ConversionDefaults defaults = ConversionDefaults::fromFile(path);
         EXPECT_TRUE(defaults.keyText.isEmpty()) << path.toStdString();
         EXPECT_TRUE(defaults.ivText.isEmpty()) << path.toStdString();
@@ -138,7 +149,8 @@ TEST(ConversionDefaultsTest, SettingsFileSitsBesideTheExecutable)
         file.write("[defaults]\nkey=from beside\niv=\"  \"\n");
     }
     const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)>
-        removeAfterwards(&iniPath, [](const std::filesystem::path* p) { std::filesystem::remove(*p); });
+        removeAfterwards(&iniPath,
+                         [](const std::filesystem::path* p) { std::filesystem::remove(*p); });
 
     const ConversionDefaults defaults = ConversionDefaults::load();
     EXPECT_EQ(defaults.keyText, QStringLiteral("from beside"));

@@ -3,17 +3,17 @@
 #include "tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -26,7 +26,8 @@ Bytes fromHex(std::string_view hex)
 {
     Bytes bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
+        bytes.push_back(
+            static_cast<std::uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
     return bytes;
 }
 
@@ -82,8 +83,8 @@ int runProcess(const std::vector<std::string>& args)
 Bytes opensslEncrypt(const std::string& cipher, const Bytes& key, const Bytes& iv,
                      const fs::path& in, const fs::path& out)
 {
-    std::vector<std::string> args = {"openssl", "enc", "-" + cipher, "-nopad", "-K", toHex(key),
-                                     "-in", in.string(), "-out", out.string()};
+    std::vector<std::string> args = {"openssl",  "enc", "-" + cipher, "-nopad", "-K",
+                                     toHex(key), "-in", in.string(),  "-out",   out.string()};
     if (!iv.empty()) {
         args.push_back("-iv");
         args.push_back(toHex(iv));
@@ -200,8 +201,8 @@ TEST_F(EncryptFileTest, CounterIncrementsAsOne128BitNumber)
         ASSERT_EQ(counters.size(), 48u) << c;
         SCOPED_TRACE(std::string(c).substr(0, 32));
         writeFile(file("counters.bin"), counters);
-        const Bytes keystream = opensslEncrypt("aes-128-ecb", KEY_128, {}, file("counters.bin"),
-                                               file("keystream.bin"));
+        const Bytes keystream =
+            opensslEncrypt("aes-128-ecb", KEY_128, {}, file("counters.bin"), file("keystream.bin"));
         const Bytes iv(counters.begin(), counters.begin() + 16);
         Ostrana::encryptFile(file("zeros.mp4"), file("zeros.kvz"), KEY_128, iv);
         EXPECT_EQ(toHex(readFile(file("zeros.kvz"))), toHex(keystream));
@@ -230,8 +231,8 @@ TEST_F(EncryptFileTest, ReplacesWhateverTheOutputHeldBefore)
     const Bytes expected =
         opensslEncrypt("aes-128-ctr", KEY_128, NIST_IV, file("a.mp4"), file("ref.kvz"));
 
-    for (std::size_t oldSize : {std::size_t{0}, std::size_t{100}, std::size_t{10000},
-                                std::size_t{50000}}) {
+    for (std::size_t oldSize :
+         {std::size_t{0}, std::size_t{100}, std::size_t{10000}, std::size_t{50000}}) {
         SCOPED_TRACE("old output of " + std::to_string(oldSize) + " bytes");
         writeFile(file("a.kvz"), Bytes(oldSize, 0xAA));
         Ostrana::encryptFile(file("a.mp4"), file("a.kvz"), KEY_128, NIST_IV);
@@ -248,9 +249,9 @@ TEST_F(EncryptFileTest, RejectsBadKeyOrIvBeforeTouchingFiles)
         std::size_t ivLength;
         const char* complaint;
     } cases[] = {
-        {0, 16, "key"}, {1, 16, "key"},  {15, 16, "key"}, {17, 16, "key"}, {31, 16, "key"},
-        {33, 16, "key"}, {64, 16, "key"}, {16, 0, "IV"},  {16, 15, "IV"},  {32, 17, "IV"},
-        {24, 32, "IV"},
+        {0, 16, "key"},  {1, 16, "key"},  {15, 16, "key"}, {17, 16, "key"},
+        {31, 16, "key"}, {33, 16, "key"}, {64, 16, "key"}, {16, 0, "IV"},
+        {16, 15, "IV"},  {32, 17, "IV"},  {24, 32, "IV"},
     };
     writeFile(file("a.mp4"), patterned(1000));
     const Bytes oldOutput = patterned(50, 7);
@@ -259,8 +260,8 @@ TEST_F(EncryptFileTest, RejectsBadKeyOrIvBeforeTouchingFiles)
         SCOPED_TRACE("key " + std::to_string(c.keyLength) + ", iv " + std::to_string(c.ivLength));
         const Bytes key(c.keyLength, 0x11), iv(c.ivLength, 0x22);
 
-        std::string message = failureOf(
-            [&] { Ostrana::encryptFile(file("missing.mp4"), file("new.kvz"), key, iv); });
+        std::string message =
+            failureOf([&] { Ostrana::encryptFile(file("missing.mp4"), file("new.kvz"), key, iv); });
         EXPECT_NE(message.find(c.complaint), std::string::npos) << message;
         EXPECT_EQ(message.find("missing.mp4"), std::string::npos) << message;
         EXPECT_FALSE(fs::exists(file("new.kvz")));
@@ -289,13 +290,15 @@ TEST_F(EncryptFileTest, UnreadableSourceNamesItAndLeavesOutputAlone)
         SCOPED_TRACE(c.source.string());
         const std::string expected = c.source.string() + ": " + std::strerror(c.error);
 
-        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(c.source, file("new.kvz"), KEY_128, NIST_IV); }),
-                  expected);
+        EXPECT_EQ(
+            failureOf([&] { Ostrana::encryptFile(c.source, file("new.kvz"), KEY_128, NIST_IV); }),
+            expected);
         EXPECT_FALSE(fs::exists(file("new.kvz")));
 
         writeFile(file("old.kvz"), oldOutput);
-        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(c.source, file("old.kvz"), KEY_128, NIST_IV); }),
-                  expected);
+        EXPECT_EQ(
+            failureOf([&] { Ostrana::encryptFile(c.source, file("old.kvz"), KEY_128, NIST_IV); }),
+            expected);
         EXPECT_TRUE(readFile(file("old.kvz")) == oldOutput);
     }
 }
@@ -316,8 +319,9 @@ TEST_F(EncryptFileTest, UnwritableOutputNamesIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.string());
-        EXPECT_EQ(failureOf([&] { Ostrana::encryptFile(file("a.mp4"), c.output, KEY_128, NIST_IV); }),
-                  c.output.string() + ": " + std::strerror(c.error));
+        EXPECT_EQ(
+            failureOf([&] { Ostrana::encryptFile(file("a.mp4"), c.output, KEY_128, NIST_IV); }),
+            c.output.string() + ": " + std::strerror(c.error));
         EXPECT_TRUE(readFile(file("a.mp4")) == source);
     }
 }
@@ -383,7 +387,8 @@ TEST_F(EncryptFileTest, WriteFailureMidCopyKeepsWhatWasWritten)
                     message = "not a std::exception";
                 }
             }
-            [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], message.data(), message.size());
+            [[maybe_unused]] const ssize_t ignored =
+                ::write(pipeFds[1], message.data(), message.size());
             ::_exit(code);
         }
         ::close(pipeFds[1]);

@@ -1,6 +1,7 @@
 // The engine's contact with the operating system. The same cases run on Linux and under Wine.
 
 #include "engine/File.h"
+
 #include "engine/Ostrana.h"
 #include "engine/SharedOutput.h"
 #include "tests/FileTestSupport.h"

@@ -53,7 +53,8 @@ void expectNaming(const NamingCase& c, Style style)
     SCOPED_TRACE(c.source);
     const auto source = std::filesystem::u8path(c.source);
     EXPECT_EQ(Ostrana::getFileExtension(source, style), c.extension);
-    EXPECT_EQ(Ostrana::getEncryptedFile(source, style).native(), std::filesystem::u8path(c.output).native());
+    EXPECT_EQ(Ostrana::getEncryptedFile(source, style).native(),
+              std::filesystem::u8path(c.output).native());
 }
 
 } // namespace
@@ -100,7 +101,8 @@ TEST(OutputNaming, NameThatIsNotUnicodeIsKept)
 
 TEST(VideoExtensions, ListAndExactMembership)
 {
-    const std::vector<std::string_view> expected = {"mp4", "avi", "mov", "mkv", "flv", "wmv", "rmvb"};
+    const std::vector<std::string_view> expected = {"mp4", "avi", "mov", "mkv",
+                                                    "flv", "wmv", "rmvb"};
     EXPECT_EQ(std::vector<std::string_view>(Ostrana::VIDEO_EXTENSIONS.begin(),
                                             Ostrana::VIDEO_EXTENSIONS.end()),
               expected);

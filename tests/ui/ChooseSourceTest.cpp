@@ -1,10 +1,10 @@
 // Choosing what to convert: the video filter on its own, then the two choosers driven through
 // the real widget-based QFileDialog and the real confirmation box, as a user would.
 
-#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ModalDriver.h"
-#include "ui/OstranaGUI.h"
 #include "tests/ui/OstranaGUITestAccess.h"
+#include "tests/ui/WindowTestMain.h"
+#include "ui/OstranaGUI.h"
 #include "ui/VideoFileFilter.h"
 
 #include <QComboBox>
@@ -48,10 +48,10 @@ struct DialogView {
     QString title;
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     bool showDirsOnly = false;
-    QString nameFilter;          // the selected file type
-    QStringList nameFilters;     // every file type offered
-    QStringList namesUnderVideo; // entries listed with the video type selected
-    QStringList namesUnderAll;   // entries listed after switching to the accept-all type
+    QString nameFilter;               // the selected file type
+    QStringList nameFilters;          // every file type offered
+    QStringList namesUnderVideo;      // entries listed with the video type selected
+    QStringList namesUnderAll;        // entries listed after switching to the accept-all type
     QStringList namesUnderVideoAgain; // and after switching back
 };
 
@@ -81,7 +81,8 @@ void chooseFileType(QFileDialog* dialog, const QString& label)
     if (combo == nullptr)
         return;
     const int target = combo->findText(label);
-    for (int step = 0; target >= 0 && combo->currentIndex() != target && step < combo->count(); ++step)
+    for (int step = 0; target >= 0 && combo->currentIndex() != target && step < combo->count();
+         ++step)
         QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
 }
 
@@ -278,11 +279,11 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        // Hidden entries (".mp4") are not listed by the dialog under either type.
-        const QStringList videos = {QStringLiteral("CLIP.AVI"),  QStringLiteral("X.MKV"),
-                                    QStringLiteral("a.Mkv"),     QStringLiteral("b.rmvb"),
-                                    QStringLiteral("c.tar.mp4"), QStringLiteral("clip.MP4"),
-                                    QStringLiteral("d.M\u212AV"), QStringLiteral("批量")};
+    // Hidden entries (".mp4") are not listed by the dialog under either type.
+    const QStringList videos = {QStringLiteral("CLIP.AVI"),   QStringLiteral("X.MKV"),
+                                QStringLiteral("a.Mkv"),      QStringLiteral("b.rmvb"),
+                                QStringLiteral("c.tar.mp4"),  QStringLiteral("clip.MP4"),
+                                QStringLiteral("d.M\u212AV"), QStringLiteral("批量")};
     const QStringList others = {"a.txt", "notes.txt", "mp4", "c.", "a.mp4.bak", "old.kvz"};
 
     // Opened twice: the second dialog starts over with the video type, even though the first
@@ -499,7 +500,8 @@ void ChooseSourceTest::listIsInTheOrderUsersExpect()
     for (const auto& entry : files) {
         QFile file(folder.filePath(entry.name));
         QVERIFY(makeFile(file.fileName(), entry.size) && file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDate(2020, entry.month, 5).startOfDay(), QFile::FileModificationTime));
+        QVERIFY(file.setFileTime(QDate(2020, entry.month, 5).startOfDay(),
+                                 QFile::FileModificationTime));
     }
 
     OstranaGUI window;
@@ -507,7 +509,8 @@ void ChooseSourceTest::listIsInTheOrderUsersExpect()
         dialog->setDirectory(folder.path());
         listedNames(dialog, order.split(u' '));
         if (column >= 0)
-            dialog->findChild<QTreeView*>(QStringLiteral("treeView"))->sortByColumn(column, Qt::AscendingOrder);
+            dialog->findChild<QTreeView*>(QStringLiteral("treeView"))
+                ->sortByColumn(column, Qt::AscendingOrder);
         QTRY_COMPARE(listedNames(dialog).join(u' '), order);
     });
 }
@@ -517,7 +520,8 @@ void ChooseSourceTest::toolkitLabelsAreChinese()
     OstranaGUI window;
     const auto message = ModalDriver::acknowledgeNextMessage();
     window.startConversion();
-    QVERIFY2(message->buttonText.startsWith(QStringLiteral("确定")), qPrintable(message->buttonText));
+    QVERIFY2(message->buttonText.startsWith(QStringLiteral("确定")),
+             qPrintable(message->buttonText));
 
     inChooser(window, &OstranaGUI::selectSingleFile, [](QFileDialog* dialog) {
         QStringList texts;
@@ -527,7 +531,8 @@ void ChooseSourceTest::toolkitLabelsAreChinese()
             texts << button->text();
         QVERIFY(!texts.isEmpty());
         for (const QString& text : texts)
-            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\p{Han}"))), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\p{Han}"))),
+                     qPrintable(text));
     });
 }
 
@@ -546,7 +551,8 @@ void ChooseSourceTest::sharedSettingsStayAsTheyWere_data()
 void ChooseSourceTest::sharedSettingsStayAsTheyWere()
 {
     QFETCH(QVariantMap, values);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, media.filePath(QTest::currentDataTag()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       media.filePath(QTest::currentDataTag()));
     QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));
     for (const QString& key : values.keys())
         shared.setValue(key, values[key]);

@@ -5,10 +5,10 @@
 //
 //   conversion_child file|dir <path> <key> <iv> <result file>
 
-#include "ui/FilePaths.h"
 #include "tests/ui/ModalDriver.h"
-#include "ui/OstranaGUI.h"
 #include "tests/ui/OstranaGUITestAccess.h"
+#include "ui/FilePaths.h"
+#include "ui/OstranaGUI.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,7 +25,8 @@ QStringList childArguments;
 OstranaGUI* findWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<OstranaGUI*>(widget); window != nullptr && window->isVisible())
+        if (auto* window = qobject_cast<OstranaGUI*>(widget);
+            window != nullptr && window->isVisible())
             return window;
     return nullptr;
 }

@@ -3,10 +3,10 @@
 // What the conversion tests share: source files of random bytes, the expected ciphertext from
 // the openssl command line tool, and a start button clicked with the next message box handled.
 
-#include "ui/FilePaths.h"
 #include "tests/ui/ModalDriver.h"
-#include "ui/OstranaGUI.h"
 #include "tests/ui/OstranaGUITestAccess.h"
+#include "ui/FilePaths.h"
+#include "ui/OstranaGUI.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -56,13 +56,14 @@ inline QString outputNameOf(const QString& source)
 
 // What `openssl enc -aes-128-ctr -nopad` makes of the file with the key and IV given in hex.
 // The process is waited for, and ended by its own handle if it hangs.
-inline QByteArray opensslCiphertext(const QString& path, const QString& keyHex, const QString& ivHex)
+inline QByteArray opensslCiphertext(const QString& path, const QString& keyHex,
+                                    const QString& ivHex)
 {
     QProcess openssl;
     openssl.setProgram(QStringLiteral("openssl"));
-    openssl.setArguments({QStringLiteral("enc"), QStringLiteral("-aes-128-ctr"), QStringLiteral("-nopad"),
-                          QStringLiteral("-K"), keyHex, QStringLiteral("-iv"), ivHex,
-                          QStringLiteral("-in"), path});
+    openssl.setArguments({QStringLiteral("enc"), QStringLiteral("-aes-128-ctr"),
+                          QStringLiteral("-nopad"), QStringLiteral("-K"), keyHex,
+                          QStringLiteral("-iv"), ivHex, QStringLiteral("-in"), path});
     openssl.start();
     if (!openssl.waitForStarted(10000))
         return QByteArrayLiteral("<openssl did not start>");

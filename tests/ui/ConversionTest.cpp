@@ -2,9 +2,8 @@
 // one chosen file, one chosen directory, and what the window shows at the end. Every output is
 // compared with what the openssl command line tool makes of the same source.
 
-#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ConversionSupport.h"
-
+#include "tests/ui/WindowTestMain.h"
 #include "ui/FileEncryptTask.h"
 
 #include <QDir>
@@ -74,8 +73,7 @@ void makeLink(Link kind, const QString& target, const QString& link)
 class FailingFileTask : public FileEncryptTask {
 public:
     FailingFileTask(OstranaGUI* owner, std::function<void()> body)
-        : FileEncryptTask(owner, "/nonexistent/a.mp4", "/nonexistent/a.kvz",
-                          {}, {}),
+        : FileEncryptTask(owner, "/nonexistent/a.mp4", "/nonexistent/a.kvz", {}, {}),
           fail(std::move(body))
     {
     }
@@ -126,8 +124,8 @@ private:
     // A shown window with the usual key and IV texts and no selection.
     void prepareWindow();
     void expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon);
-    void expectBox(const Run& run, const QString& title, const QString& text, QMessageBox::Icon icon,
-                   const QString& statusAfter);
+    void expectBox(const Run& run, const QString& title, const QString& text,
+                   QMessageBox::Icon icon, const QString& statusAfter);
     void expectEncrypted(const QString& source);
     QString path(const QString& name) const { return QDir(folder->path()).filePath(name); }
     void setTexts(const QString& key, const QString& iv);
@@ -180,17 +178,25 @@ void ConversionTest::refusesToStart_data()
     const QString sixteenChinese = QStringLiteral("加密视频文件测试加密视频文件测试");
 
     QTest::newRow("nothing selected") << Selection::None << KEY << IV << noSource;
-    QTest::newRow("nothing selected, both texts wrong") << Selection::None << QString() << QStringLiteral("x") << noSource;
+    QTest::newRow("nothing selected, both texts wrong")
+        << Selection::None << QString() << QStringLiteral("x") << noSource;
     QTest::newRow("empty key") << Selection::File << QString() << IV << badKey;
-    QTest::newRow("16 Chinese characters are 32 bytes") << Selection::File << sixteenChinese << IV << badKey;
-    QTest::newRow("15 ASCII and 1 Chinese are 17 bytes") << Selection::File << QStringLiteral("012345678901234中") << IV << badKey;
-    QTest::newRow("16 characters but an emoji as two units") << Selection::File << QStringLiteral("01234567890123😀") << IV << badKey;
-    QTest::newRow("short IV") << Selection::File << KEY << QStringLiteral("0123456789abcde") << badIv;
-    QTest::newRow("IV of 8 Chinese and 1 ASCII") << Selection::File << KEY << QStringLiteral("加密视频文件测试x") << badIv;
-    QTest::newRow("both wrong: the key is named") << Selection::File << QStringLiteral("k") << QStringLiteral("i") << badKey;
+    QTest::newRow("16 Chinese characters are 32 bytes")
+        << Selection::File << sixteenChinese << IV << badKey;
+    QTest::newRow("15 ASCII and 1 Chinese are 17 bytes")
+        << Selection::File << QStringLiteral("012345678901234中") << IV << badKey;
+    QTest::newRow("16 characters but an emoji as two units")
+        << Selection::File << QStringLiteral("01234567890123😀") << IV << badKey;
+    QTest::newRow("short IV") << Selection::File << KEY << QStringLiteral("0123456789abcde")
+                              << badIv;
+    QTest::newRow("IV of 8 Chinese and 1 ASCII")
+        << Selection::File << KEY << QStringLiteral("加密视频文件测试x") << badIv;
+    QTest::newRow("both wrong: the key is named")
+        << Selection::File << QStringLiteral("k") << QStringLiteral("i") << badKey;
     QTest::newRow("directory with a wrong IV") << Selection::Directory << KEY << QString() << badIv;
     QTest::newRow("source is its own output") << Selection::KvzFile << KEY << IV << sameFile;
-    QTest::newRow("own output, but the key is checked first") << Selection::KvzFile << QString() << IV << badKey;
+    QTest::newRow("own output, but the key is checked first")
+        << Selection::KvzFile << QString() << IV << badKey;
 }
 
 void ConversionTest::refusesToStart()
@@ -263,15 +269,20 @@ void ConversionTest::acceptsTextsByTheirGbkBytes_data()
     QTest::newRow("8 Chinese characters")
         << QStringLiteral("加密视频文件测试") << IV
         << QStringLiteral("bcd3c3dccad3c6b5cec4bcfeb2e2cad4") << IV_HEX;
-    QTest::newRow("emoji is one unmappable byte")
-        << QStringLiteral("012345678901234😀") << IV
-        << QStringLiteral("303132333435363738393031323334" "3f") << IV_HEX;
+    QTest::newRow("emoji is one unmappable byte") << QStringLiteral("012345678901234😀") << IV
+                                                  << QStringLiteral("303132333435363738393031323334"
+                                                                    "3f")
+                                                  << IV_HEX;
     QTest::newRow("zero-width space is one unmappable byte")
-        << KEY << QStringLiteral("abcdefghijklmno\u200B")
-        << KEY_HEX << QStringLiteral("6162636465666768696a6b6c6d6e6f" "3f");
+        << KEY << QStringLiteral("abcdefghijklmno\u200B") << KEY_HEX
+        << QStringLiteral("6162636465666768696a6b6c6d6e6f"
+                          "3f");
     QTest::newRow("unpaired surrogate is one unmappable byte")
         << (QStringLiteral("01234567890123") + QChar(0xD800) + QStringLiteral("x")) << IV
-        << QStringLiteral("3031323334353637383930313233" "3f" "78") << IV_HEX;
+        << QStringLiteral("3031323334353637383930313233"
+                          "3f"
+                          "78")
+        << IV_HEX;
     QTest::newRow("Chinese IV and key")
         << QStringLiteral("视频视频视频视频") << QStringLiteral("片片片片abcdefgh")
         << QStringLiteral("cad3c6b5cad3c6b5cad3c6b5cad3c6b5")
@@ -306,11 +317,16 @@ void ConversionTest::encryptsOneFile_data()
     QTest::addColumn<bool>("relative");
     QTest::addColumn<int>("size");
 
-    QTest::newRow("video") << QStringLiteral("clip.mp4") << QStringLiteral("clip.kvz") << false << 300 * 1024 + 17;
-    QTest::newRow("unsupported extension") << QStringLiteral("notes.txt") << QStringLiteral("notes.kvz") << false << 4096;
-    QTest::newRow("no extension") << QStringLiteral("movie") << QStringLiteral("movie.kvz") << false << 1;
-    QTest::newRow("empty, Chinese name") << QStringLiteral("视频.片.avi") << QStringLiteral("视频.片.kvz") << false << 0;
-    QTest::newRow("relative path") << QStringLiteral("rel.mkv") << QStringLiteral("rel.kvz") << true << 20000;
+    QTest::newRow("video") << QStringLiteral("clip.mp4") << QStringLiteral("clip.kvz") << false
+                           << 300 * 1024 + 17;
+    QTest::newRow("unsupported extension")
+        << QStringLiteral("notes.txt") << QStringLiteral("notes.kvz") << false << 4096;
+    QTest::newRow("no extension") << QStringLiteral("movie") << QStringLiteral("movie.kvz") << false
+                                  << 1;
+    QTest::newRow("empty, Chinese name")
+        << QStringLiteral("视频.片.avi") << QStringLiteral("视频.片.kvz") << false << 0;
+    QTest::newRow("relative path")
+        << QStringLiteral("rel.mkv") << QStringLiteral("rel.kvz") << true << 20000;
 }
 
 void ConversionTest::encryptsOneFile()
@@ -330,7 +346,8 @@ void ConversionTest::encryptsOneFile()
     const Run run = clickConvert(*window);
     if (relative)
         QDir::setCurrent(previousDir);
-    expectBox(run, QStringLiteral("成功"), QStringLiteral("文件加密成功！\n输出路径：") + path(outputName),
+    expectBox(run, QStringLiteral("成功"),
+              QStringLiteral("文件加密成功！\n输出路径：") + path(outputName),
               QMessageBox::Information, DONE);
 
     QCOMPARE(readFile(path(outputName)), opensslCiphertext(source, KEY_HEX, IV_HEX));
@@ -467,7 +484,8 @@ void ConversionTest::encryptsTheSupportedFilesOfADirectory()
     for (const Entry& entry : entries) {
         QVERIFY2(readFile(path(entry.name)) == contents[entry.name], qPrintable(entry.name));
         if (!entry.output.isEmpty())
-            QVERIFY2(readFile(path(entry.output)) == opensslCiphertext(path(entry.name), KEY_HEX, IV_HEX),
+            QVERIFY2(readFile(path(entry.output)) ==
+                         opensslCiphertext(path(entry.name), KEY_HEX, IV_HEX),
                      qPrintable(entry.name));
     }
     QCOMPARE(Access::selectedDir(*window), FilePaths::toPath(folder->path()));
@@ -550,7 +568,8 @@ void ConversionTest::refusesAnOutputThatIsASource()
     Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
     expectBox(clickConvert(*window), QStringLiteral("错误"),
-              QStringLiteral("加密失败：输出文件与源文件相同！") + output, QMessageBox::Critical, FAILED);
+              QStringLiteral("加密失败：输出文件与源文件相同！") + output, QMessageBox::Critical,
+              FAILED);
     for (const QString& name : sources)
         QVERIFY2(readFile(path(name)) == contents[name], qPrintable(name));
     expectEncrypted(sources[0]);
@@ -569,12 +588,14 @@ void ConversionTest::replacesOutputsThatAreNoSource()
               QStringLiteral("目录下所有视频文件加密完成！"), QMessageBox::Information, DONE);
     expectEncrypted(QStringLiteral("a.mp4"));
     expectEncrypted(QStringLiteral("b.mp4"));
-    QCOMPARE(readFile(path(QStringLiteral("elsewhere.bin"))), readFile(path(QStringLiteral("b.kvz"))));
+    QCOMPARE(readFile(path(QStringLiteral("elsewhere.bin"))),
+             readFile(path(QStringLiteral("b.kvz"))));
 }
 
 void ConversionTest::expectEncrypted(const QString& source)
 {
-    QVERIFY2(readFile(path(outputNameOf(source))) == opensslCiphertext(path(source), KEY_HEX, IV_HEX),
+    QVERIFY2(readFile(path(outputNameOf(source))) ==
+                 opensslCiphertext(path(source), KEY_HEX, IV_HEX),
              qPrintable(source));
 }
 
@@ -582,9 +603,11 @@ void ConversionTest::directoryWithoutVideosSucceeds_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("directories");
-    QTest::newRow("only subdirectories") << QStringList() << QStringList{QStringLiteral("a.mp4"), QStringLiteral("b")};
+    QTest::newRow("only subdirectories")
+        << QStringList() << QStringList{QStringLiteral("a.mp4"), QStringLiteral("b")};
     QTest::newRow("only other files")
-        << QStringList{QStringLiteral("x.kvz"), QStringLiteral("readme"), QStringLiteral("y.txt")} << QStringList();
+        << QStringList{QStringLiteral("x.kvz"), QStringLiteral("readme"), QStringLiteral("y.txt")}
+        << QStringList();
 }
 
 void ConversionTest::directoryWithoutVideosSucceeds()
@@ -628,8 +651,10 @@ void ConversionTest::refusesWhatIsNotADirectory()
         QVERIFY(QDir().rmdir(chosen));
     Access::statusField(*window)->setText(FAILED);
 
-    expectEarlyExit(QStringLiteral("错误"), QStringLiteral("选择的不是有效目录！"), QMessageBox::Critical);
-    QCOMPARE(namesIn(folder->path()), plainFile ? QStringList{QStringLiteral("chosen.mp4")} : QStringList());
+    expectEarlyExit(QStringLiteral("错误"), QStringLiteral("选择的不是有效目录！"),
+                    QMessageBox::Critical);
+    QCOMPARE(namesIn(folder->path()),
+             plainFile ? QStringList{QStringLiteral("chosen.mp4")} : QStringList());
 }
 
 void ConversionTest::reportsAnEmptyDirectory()
@@ -637,12 +662,14 @@ void ConversionTest::reportsAnEmptyDirectory()
     Access::selectedDir(*window) = FilePaths::toPath(folder->path());
     Access::statusField(*window)->setText(DONE);
 
-    expectEarlyExit(QStringLiteral("提示"), QStringLiteral("目录下无文件！"), QMessageBox::Information);
+    expectEarlyExit(QStringLiteral("提示"), QStringLiteral("目录下无文件！"),
+                    QMessageBox::Information);
 }
 
 // A directory conversion that ends before its task starts: the box shows over the busy
 // window, then the window is ready again.
-void ConversionTest::expectEarlyExit(const QString& title, const QString& text, QMessageBox::Icon icon)
+void ConversionTest::expectEarlyExit(const QString& title, const QString& text,
+                                     QMessageBox::Icon icon)
 {
     expectBox(clickConvert(*window), title, text, icon, READY);
 }
@@ -680,8 +707,8 @@ void ConversionTest::stopsAtTheFirstFailure()
     const Run run = clickConvert(*window);
     QVERIFY(run.finished);
     QCOMPARE(run.message->title, QStringLiteral("错误"));
-    QCOMPARE(run.message->text,
-             QStringLiteral("加密失败：") + path(blocked) + QStringLiteral(": ") + systemMessage(EISDIR));
+    QCOMPARE(run.message->text, QStringLiteral("加密失败：") + path(blocked) +
+                                    QStringLiteral(": ") + systemMessage(EISDIR));
     QCOMPARE(run.message->icon, QMessageBox::Critical);
     QCOMPARE(Access::statusField(*window)->text(), FAILED);
     QVERIFY(Access::convertBtn(*window)->isEnabled());

@@ -11,6 +11,12 @@ struct OstranaGUITestAccess {
     static QLineEdit* ivField(OstranaGUI& window) { return window.ivField; }
     static QLineEdit* statusField(OstranaGUI& window) { return window.statusField; }
     static QPushButton* convertBtn(OstranaGUI& window) { return window.convertBtn; }
-    static std::optional<std::filesystem::path>& selectedFile(OstranaGUI& window) { return window.selectedFile; }
-    static std::optional<std::filesystem::path>& selectedDir(OstranaGUI& window) { return window.selectedDir; }
+    static std::optional<std::filesystem::path>& selectedFile(OstranaGUI& window)
+    {
+        return window.selectedFile;
+    }
+    static std::optional<std::filesystem::path>& selectedDir(OstranaGUI& window)
+    {
+        return window.selectedDir;
+    }
 };

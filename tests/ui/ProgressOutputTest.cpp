@@ -2,8 +2,8 @@
 // child process that runs the real program (conversion_child), and the same conversion with its
 // standard output closed or a pipe whose reader is gone.
 
-#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ConversionSupport.h"
+#include "tests/ui/WindowTestMain.h"
 
 #include <QDir>
 #include <QProcess>
@@ -31,7 +31,8 @@ struct ChildRun {
 
 // Runs the program on `path` and waits for it; the child is ended by its own process id only if
 // it hangs.
-ChildRun runChild(const QString& mode, const QString& path, Stdout stdoutKind, const QString& resultFile)
+ChildRun runChild(const QString& mode, const QString& path, Stdout stdoutKind,
+                  const QString& resultFile)
 {
     ChildRun run;
     QProcess child;
@@ -121,7 +122,8 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
 
     // The walk's order is the file system's.
     QList<QByteArray> expectedOrder;
-    for (const auto& entry : std::filesystem::directory_iterator(FilePaths::toPath(folder->path()))) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(FilePaths::toPath(folder->path()))) {
         const QString name = FilePaths::toText(entry.path().filename());
         for (const auto& video : videos)
             if (video.first == name)
@@ -129,12 +131,14 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
     }
     QCOMPARE(expectedOrder.size(), videos.size());
 
-    const ChildRun run = runChild(QStringLiteral("dir"), folder->path(), Stdout::Pipe, resultFile());
+    const ChildRun run =
+        runChild(QStringLiteral("dir"), folder->path(), Stdout::Pipe, resultFile());
     QVERIFY(run.ended);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.result, (QStringList{QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
-                                      QStringLiteral("转换完成")}));
+    QCOMPARE(run.result,
+             (QStringList{QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
+                          QStringLiteral("转换完成")}));
 
     // Lines ended by CR LF, each naming a later file than the one before, the last naming the
     // last file of the walk.
@@ -182,8 +186,8 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored_data()
 void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
 {
     QFETCH(Stdout, kind);
-    const QStringList names = {QStringLiteral("a.mp4"), QStringLiteral("b.avi"), QStringLiteral("c.mkv"),
-                               QStringLiteral("d.wmv")};
+    const QStringList names = {QStringLiteral("a.mp4"), QStringLiteral("b.avi"),
+                               QStringLiteral("c.mkv"), QStringLiteral("d.wmv")};
     for (const QString& name : names)
         QVERIFY(writeFile(path(name), randomBytes(300000)));
 
@@ -191,12 +195,14 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
     QVERIFY(run.ended);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.result, (QStringList{QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
-                                      QStringLiteral("转换完成")}));
+    QCOMPARE(run.result,
+             (QStringList{QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
+                          QStringLiteral("转换完成")}));
     // No progress line ended up in a file that took over descriptor 1.
     for (const QString& name : names) {
         const QString output = path(outputNameOf(name));
-        QVERIFY2(readFile(output) == opensslCiphertext(path(name), KEY_HEX, IV_HEX), qPrintable(name));
+        QVERIFY2(readFile(output) == opensslCiphertext(path(name), KEY_HEX, IV_HEX),
+                 qPrintable(name));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "ui/TextEncoder.h"
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -28,7 +28,8 @@ std::vector<std::uint8_t> bytesOf(const QByteArray& array)
 QString qs(const std::u16string& text)
 {
     // Not QString::fromUtf16: it would take a leading U+FEFF for a byte order mark and drop it.
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
 }
 
 // Where GBK and code page 936 agree.
@@ -40,8 +41,10 @@ const std::vector<Case> COMMON_CASES = {
     {"mi yao", u"密钥", {0xC3, 0xDC, 0xD4, 0xBF}},
     {"yi jia mi", u"已加密", {0xD2, 0xD1, 0xBC, 0xD3, 0xC3, 0xDC}},
     {"mixed ascii and chinese", u"a中b", {0x61, 0xD6, 0xD0, 0x62}},
-    {"eight chinese give sixteen bytes", u"视频加密密钥向量",
-     {0xCA, 0xD3, 0xC6, 0xB5, 0xBC, 0xD3, 0xC3, 0xDC, 0xC3, 0xDC, 0xD4, 0xBF, 0xCF, 0xF2, 0xC1, 0xBF}},
+    {"eight chinese give sixteen bytes",
+     u"视频加密密钥向量",
+     {0xCA, 0xD3, 0xC6, 0xB5, 0xBC, 0xD3, 0xC3, 0xDC, 0xC3, 0xDC, 0xD4, 0xBF, 0xCF, 0xF2, 0xC1,
+      0xBF}},
     {"fullwidth and symbols", u"，·—", {0xA3, 0xAC, 0xA1, 0xA4, 0xA1, 0xAA}},
     {"emoji is one question mark", u"a\U0001F600b", {0x61, 0x3F, 0x62}},
     {"unpaired lead surrogate", std::u16string{u'a', char16_t(0xD800), u'b'}, {0x61, 0x3F, 0x62}},
@@ -52,8 +55,10 @@ const std::vector<Case> COMMON_CASES = {
     {"byte order mark is not dropped", u"\uFEFFa", {0x3F, 0x61}},
     {"soft hyphen and joiner are not dropped", u"\u00AD\u200D", {0x3F, 0x3F}},
     {"U+0080 has no byte", u"\u0080", {0x3F}},
-    {"fifteen ascii and one unrepresentable", u"0123456789abcde\U0001F600",
-     {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x61, 0x62, 0x63, 0x64, 0x65, 0x3F}},
+    {"fifteen ascii and one unrepresentable",
+     u"0123456789abcde\U0001F600",
+     {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x61, 0x62, 0x63, 0x64, 0x65,
+      0x3F}},
     {"nul is kept", std::u16string{u'a', u'\0', u'b'}, {0x61, 0x00, 0x62}},
 };
 
@@ -83,7 +88,7 @@ std::vector<std::uint8_t> framed(const std::vector<std::uint8_t>& inner)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TextEncoderTest, ToGbkCommonCases)
 {
@@ -110,8 +115,10 @@ TEST(TextEncoderTest, GbkOverridesNextToSurrogatesAndEachOther)
 {
     // The overridden code points split the text into separately converted runs; a broken pair
     // or a dropped run at those seams must still come out right.
-    const std::u16string text{char16_t(0xD83D), u'\u20AC', char16_t(0xD83D), char16_t(0xDE00),
-                              u'\u2641', u'\u2641', u'中'};
-    EXPECT_EQ(TextEncoder::toGbk(qs(text)),
-              (std::vector<std::uint8_t>{0x3F, 0xA2, 0xE3, 0x3F, 0xA8, 0x92, 0xA8, 0x92, 0xD6, 0xD0}));
+    const std::u16string text{
+        char16_t(0xD83D), u'\u20AC', char16_t(0xD83D), char16_t(0xDE00), u'\u2641',
+        u'\u2641',        u'中'};
+    EXPECT_EQ(
+        TextEncoder::toGbk(qs(text)),
+        (std::vector<std::uint8_t>{0x3F, 0xA2, 0xE3, 0x3F, 0xA8, 0x92, 0xA8, 0x92, 0xD6, 0xD0}));
 }

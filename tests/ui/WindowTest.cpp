@@ -2,10 +2,10 @@
 // Runs in-process on the offscreen platform, which gives a top-level window a thin frame of
 // its own: the outer size must be 350 x 400 with the inside shrunk by that frame.
 
-#include "tests/ui/WindowTestMain.h"
 #include "tests/ui/ModalDriver.h"
-#include "ui/OstranaGUI.h"
 #include "tests/ui/OstranaGUITestAccess.h"
+#include "tests/ui/WindowTestMain.h"
+#include "ui/OstranaGUI.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -133,9 +133,7 @@ void WindowTest::layoutHoldsTheControlsInOrder()
             QCOMPARE(label->text(), row.text);
             break;
         }
-        case Field:
-            QVERIFY2(row.field != nullptr && item->widget() == row.field, where);
-            break;
+        case Field: QVERIFY2(row.field != nullptr && item->widget() == row.field, where); break;
         case Strut: {
             QSpacerItem* strut = item->spacerItem();
             QVERIFY2(strut != nullptr, where);
@@ -183,8 +181,7 @@ void WindowTest::defaultsComeFromSettingsBesideTheProgram_data()
     QTest::newRow("no settings file") << false << QByteArray() << QString() << QString();
     // A comma stays inside the value, quotes keep a leading space, Chinese text is UTF-8.
     QTest::newRow("comma, quoted space, Chinese")
-        << true
-        << QByteArray("[defaults]\r\nkey=ab,cd,ef,gh,ijk\r\niv=\" 密钥向量一二三\"\r\n")
+        << true << QByteArray("[defaults]\r\nkey=ab,cd,ef,gh,ijk\r\niv=\" 密钥向量一二三\"\r\n")
         << QStringLiteral("ab,cd,ef,gh,ijk") << QStringLiteral(" 密钥向量一二三");
 }
 
