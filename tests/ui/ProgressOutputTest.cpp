@@ -74,6 +74,16 @@ ChildRun runChild(const QString& mode, const QString& path, Stdout stdoutKind,
     return run;
 }
 
+void expectDirectoryConverted(const ChildRun& run)
+{
+    QVERIFY(run.ended);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.result,
+             (QStringList{QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
+                          QStringLiteral("转换完成")}));
+}
+
 const QByteArray PREFIX = QByteArray::fromHex("d2d1bcd3c3dc3a20"); // "已加密: " in code page 936
 
 } // namespace
@@ -133,12 +143,7 @@ void ProgressOutputTest::linesNameEachBatchsLastFile()
 
     const ChildRun run =
         runChild(QStringLiteral("dir"), folder->path(), Stdout::Pipe, resultFile());
-    QVERIFY(run.ended);
-    QCOMPARE(run.exitStatus, QProcess::NormalExit);
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.result,
-             (QStringList{QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
-                          QStringLiteral("转换完成")}));
+    expectDirectoryConverted(run);
 
     // Lines ended by CR LF, each naming a later file than the one before, the last naming the
     // last file of the walk.
@@ -192,12 +197,7 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
         QVERIFY(writeFile(path(name), randomBytes(300000)));
 
     const ChildRun run = runChild(QStringLiteral("dir"), folder->path(), kind, resultFile());
-    QVERIFY(run.ended);
-    QCOMPARE(run.exitStatus, QProcess::NormalExit);
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.result,
-             (QStringList{QStringLiteral("完成"), QStringLiteral("目录下所有视频文件加密完成！"),
-                          QStringLiteral("转换完成")}));
+    expectDirectoryConverted(run);
     // No progress line ended up in a file that took over descriptor 1.
     for (const QString& name : names) {
         const QString output = path(outputNameOf(name));
