@@ -83,6 +83,7 @@ TEST(OutputNaming, NativeOutputIsShownWithTheSystemsSeparators)
     EXPECT_EQ(shown("D:/a.mp4"), "D:\\a.kvz");
     EXPECT_EQ(shown("D:\\my.videos\\movie"), "D:\\my.videos\\movie.kvz");
     EXPECT_EQ(shown("//server/share/a.mp4"), "\\\\server\\share\\a.kvz");
+    EXPECT_EQ(File::pathText("D:/v/a.mp4"), "D:\\v\\a.mp4"); // as a failure's message names it
 #else
     EXPECT_EQ(shown("/v/视频🎬.mp4"), "/v/视频🎬.kvz");
     EXPECT_EQ(shown("/v/a.b\\c"), "/v/a.kvz");

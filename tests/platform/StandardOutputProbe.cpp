@@ -5,13 +5,22 @@
 
 #include "ui/StandardOutput.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <fstream>
 
 int main(int argc, char** argv)
 {
-    if (argc > 2)
+    if (argc > 2) {
+#ifdef _WIN32
+        CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE)); // leaves its number for the next file
+#else
         std::fclose(stdout);
+#endif
+    }
     StandardOutput::prepare();
 
     const std::ofstream file(argv[1]);
