@@ -3,6 +3,7 @@
 //
 //   standard_output_probe <file to create> [closed]
 
+#include "engine/File.h"
 #include "ui/StandardOutput.h"
 
 #ifdef _WIN32
@@ -10,10 +11,10 @@
 #endif
 
 #include <cstdio>
-#include <fstream>
 
 int main(int argc, char** argv)
 {
+    const File source = File::openSource(argv[0]);
     if (argc > 2) {
 #ifdef _WIN32
         CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE)); // leaves its number for the next file
@@ -23,8 +24,7 @@ int main(int argc, char** argv)
     }
     StandardOutput::prepare();
 
-    const std::ofstream file(argv[1]);
+    const File output = File::openOutput(argv[1], source);
     StandardOutput::write("\xD2\xD1\xBC\xD3\xC3\xDC: a.mp4\r\n");
     StandardOutput::write("\x1A\n");
-    return file ? 0 : 1;
 }
