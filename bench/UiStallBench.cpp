@@ -11,6 +11,7 @@
 // directory) and removed afterwards; its output (.kvz) is removed too. Exit status 1 if the goal
 // was missed, 2 on a usage or set-up error.
 
+#include "engine/Ostrana.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/OstranaGUITestAccess.h"
 #include "ui/Application.h"
@@ -33,7 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     std::vector<double> tickGaps;
     tickGaps.reserve(1 << 20);
     double lastTick = -1.0;
-    bool measuring = false;
+    std::atomic<bool> measuring{false};
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
@@ -167,20 +167,16 @@ int main(int argc, char** argv)
     // (b) Round trips of calls posted from another thread.
     QObject uiTarget;
     std::atomic<bool> probing{true};
-    std::atomic<bool> recording{false};
     std::atomic<bool> proberEnded{false};
-    std::mutex roundTripsMutex;
-    std::vector<double> roundTrips;
+    std::vector<double> roundTrips; // read only once the prober has been joined
     std::thread prober([&] {
         while (probing) {
             const double sent = nowMs();
             QMetaObject::invokeMethod(
                 &uiTarget, [] {}, Qt::BlockingQueuedConnection);
             const double back = nowMs();
-            if (recording) {
-                std::lock_guard<std::mutex> lock(roundTripsMutex);
+            if (measuring)
                 roundTrips.push_back(back - sent);
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         proberEnded = true;
@@ -188,20 +184,14 @@ int main(int argc, char** argv)
 
     double clickedAt = 0.0;
     double boxAt = 0.0;
-    QString boxTitle;
     auto message = ModalDriver::acknowledgeNextMessage([&] {
         boxAt = nowMs();
         measuring = false;
-        recording = false;
-        boxTitle = QApplication::activeModalWidget() != nullptr
-                       ? QApplication::activeModalWidget()->windowTitle()
-                       : QString();
     });
     // Let the window settle, then click from inside the event loop, measuring from then on.
     QTimer::singleShot(200, [&] {
         ticker.start();
         measuring = true;
-        recording = true;
         // The click itself (the checks and starting the worker) falls into the first gap.
         clickedAt = nowMs();
         lastTick = clickedAt;
@@ -225,11 +215,8 @@ int main(int argc, char** argv)
     prober.join();
     ticker.stop();
 
-    const QString output = QFileInfo(source).path() + QLatin1Char('/') +
-                           QFileInfo(source).completeBaseName() + QStringLiteral(".kvz");
-    const bool outputComplete = QFileInfo(output).size() == sourceBytes;
-    if (scratch)
-        QFile::remove(output);
+    const QFileInfo output(Ostrana::getEncryptedFile(FilePaths::toPath(source)));
+    const bool outputComplete = output.size() == sourceBytes;
 
     const double wallMs = boxAt - clickedAt;
     const double longestTick = maximum(tickGaps);
@@ -237,8 +224,8 @@ int main(int argc, char** argv)
     const double longest = std::max(longestTick, longestRoundTrip);
     std::printf("source:                  %s (%.1f MiB)\n", qPrintable(source),
                 static_cast<double>(sourceBytes) / (1024.0 * 1024.0));
-    std::printf("result:                  box \"%s\", output %s\n", boxTitle.toUtf8().constData(),
-                outputComplete ? "complete" : "INCOMPLETE");
+    std::printf("result:                  box \"%s\", output %s\n",
+                message->title.toUtf8().constData(), outputComplete ? "complete" : "INCOMPLETE");
     std::printf("conversion wall time:    %.1f ms (%.0f MiB/s)\n", wallMs,
                 static_cast<double>(sourceBytes) / (1024.0 * 1024.0) / (wallMs / 1000.0));
     std::printf("timer ticks:             %zu, gap p50 %.2f ms, p99 %.2f ms, longest %.2f ms\n",

@@ -62,10 +62,7 @@ QString ConversionDefaults::settingsFilePath()
     // into "/ostrana.ini" at the root of the file system.
     if (!QCoreApplication::instance())
         return QString();
-    const QString directory = QCoreApplication::applicationDirPath();
-    if (directory.isEmpty())
-        return QString();
-    return directory + QStringLiteral("/ostrana.ini");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ostrana.ini");
 }
 
 ConversionDefaults ConversionDefaults::load()
@@ -112,11 +109,9 @@ ConversionDefaults ConversionDefaults::fromFile(const QString& path)
         }
 
         const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0)
+        if (!inDefaults || equals < 0)
             continue;
         const QString name = line.left(equals).trimmed();
-        if (!inDefaults || name.isEmpty())
-            continue;
         const QString value = unquoted(line.mid(equals + 1));
         if (name.compare(QLatin1String("key"), Qt::CaseInsensitive) == 0)
             defaults.keyText = value;

@@ -49,29 +49,18 @@ ConverterPtr openCodePage936()
     return converter;
 }
 
-// Appends the code page 936 bytes of units[0, count) to out; the converter is flushed at the end.
-void appendCodePage936(UConverter* converter, const UChar* units, int32_t count, QByteArray& out)
+QByteArray convert(const ConverterPtr& converter, QStringView text)
 {
-    if (count == 0)
-        return;
-    ucnv_resetFromUnicode(converter);
-    const qsizetype start = out.size();
-    int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(count, ucnv_getMaxCharSize(converter));
-    for (;;) {
-        out.resize(start + capacity);
-        UErrorCode error = U_ZERO_ERROR;
-        const int32_t written =
-            ucnv_fromUChars(converter, out.data() + start, capacity, units, count, &error);
-        if (error == U_BUFFER_OVERFLOW_ERROR && written > capacity) {
-            capacity = written;
-            ucnv_resetFromUnicode(converter);
-            continue;
-        }
-        if (U_FAILURE(error))
-            throw std::runtime_error(std::string("GBK conversion failed: ") + u_errorName(error));
-        out.resize(start + written);
-        return;
-    }
+    const auto length = static_cast<int32_t>(text.size());
+    const int32_t capacity =
+        UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(converter.get()));
+    QByteArray bytes(capacity, Qt::Uninitialized);
+    UErrorCode error = U_ZERO_ERROR;
+    bytes.truncate(
+        ucnv_fromUChars(converter.get(), bytes.data(), capacity, text.utf16(), length, &error));
+    if (U_FAILURE(error))
+        throw std::runtime_error(std::string("GBK conversion failed: ") + u_errorName(error));
+    return bytes;
 }
 
 // GBK is code page 936 except at these five code points:
@@ -108,28 +97,21 @@ const GbkOverride* gbkOverrideFor(char16_t unit)
 
 QByteArray TextEncoder::toCodePage936(const QString& text)
 {
-    QByteArray bytes;
-    ConverterPtr converter = openCodePage936();
-    appendCodePage936(converter.get(), reinterpret_cast<const UChar*>(text.utf16()),
-                      static_cast<int32_t>(text.size()), bytes);
-    return bytes;
+    return convert(openCodePage936(), text);
 }
 
 std::vector<std::uint8_t> TextEncoder::toGbk(const QString& text)
 {
+    const ConverterPtr converter = openCodePage936();
+    const QStringView units(text);
     QByteArray bytes;
-    ConverterPtr converter = openCodePage936();
-    const UChar* units = reinterpret_cast<const UChar*>(text.utf16());
-    const int32_t count = static_cast<int32_t>(text.size());
-    int32_t runStart = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const GbkOverride* entry = gbkOverrideFor(units[i]);
-        if (!entry)
-            continue;
-        appendCodePage936(converter.get(), units + runStart, i - runStart, bytes);
-        bytes.append(entry->bytes);
-        runStart = i + 1;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (const GbkOverride* entry = gbkOverrideFor(units[i].unicode())) {
+            bytes += convert(converter, units.sliced(runStart, i - runStart)) + entry->bytes;
+            runStart = i + 1;
+        }
     }
-    appendCodePage936(converter.get(), units + runStart, count - runStart, bytes);
+    bytes += convert(converter, units.sliced(runStart));
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
