@@ -5,7 +5,12 @@
 #include "ui/VideoFileFilter.h"
 
 #include <QChildEvent>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QTreeView>
 
 #include <memory>
 
@@ -17,8 +22,9 @@ std::optional<std::filesystem::path> SourceChooser::choose(QWidget* parent, cons
         chooser->offerFileTypes(filter);
 
     std::optional<std::filesystem::path> chosen;
-    if (chooser->exec() == Accepted && chooser->selectedFiles().size() == 1)
-        chosen = FilePaths::toPath(chooser->selectedFiles().constFirst());
+    connect(chooser.get(), &QFileDialog::fileSelected,
+            [&chosen](const QString& path) { chosen = FilePaths::toPath(path); });
+    chooser->exec();
 
     // QFileDialog saves its state as it is destroyed: leave it no path to save, and undo the rest.
     chooser->forgetVisits();
@@ -34,16 +40,34 @@ SourceChooser::SourceChooser(QWidget* parent, const QString& title, FileMode mod
     setOption(DontUseNativeDialog); // a native dialog takes no proxy model and keeps a history
     setFileMode(mode);
     setOption(ShowDirsOnly, mode == Directory);
+    setOption(ReadOnly);
     forgetVisits();
+    keepSelectionAsShown();
+}
+
+void SourceChooser::accept()
+{
+    if (selectedFiles().size() == 1)
+        QFileDialog::accept();
 }
 
 void SourceChooser::childEvent(QChildEvent* event)
 {
-    // Qt's own messages ("file not found", "delete?") quote file names too.
+    // Qt's own messages ("file not found") quote file names too.
     auto* box = event->polished() ? qobject_cast<QMessageBox*>(event->child()) : nullptr;
     if (box != nullptr)
         box->setTextFormat(Qt::PlainText);
     QFileDialog::childEvent(event);
+}
+
+bool SourceChooser::eventFilter(QObject* watched, QEvent* event)
+{
+    // No dragging over the rows: a mouse that slips during a double click would highlight whatever
+    // lies under it in the folder just entered.
+    if (event->type() == QEvent::MouseMove &&
+        static_cast<QMouseEvent*>(event)->buttons().testFlag(Qt::LeftButton))
+        return true;
+    return QFileDialog::eventFilter(watched, event);
 }
 
 void SourceChooser::offerFileTypes(VideoFileFilter* filter)
@@ -63,4 +87,28 @@ void SourceChooser::forgetVisits()
 {
     setDirectory(QDir::current()); // where Qt starts when it remembers nothing
     setHistory({});
+}
+
+// Qt copies the selection into the name field and adds what that field names to the selection.
+// Whatever is left over in either would be approved with, or instead of, what the user sees.
+void SourceChooser::keepSelectionAsShown()
+{
+    auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    auto* details = findChild<QTreeView*>(QStringLiteral("treeView")); // shares list's selection
+
+    const auto clearChoice = [this, nameField, list] {
+        const QSignalBlocker blocker(nameField); // or the empty name selects the folder's own row
+        nameField->clear();
+        list->clearSelection();
+        setFileMode(fileMode()); // has Qt enable or disable the approving button anew
+    };
+    connect(this, &QFileDialog::directoryEntered, this, clearChoice);
+    // Going back or forward only moves the model's root, and then restores an old selection.
+    connect(findChild<QFileSystemModel*>(), &QFileSystemModel::rootPathChanged, this, clearChoice,
+            Qt::QueuedConnection);
+    connect(nameField, &QLineEdit::textEdited, list, &QListView::clearSelection);
+
+    list->viewport()->installEventFilter(this);
+    details->viewport()->installEventFilter(this);
 }

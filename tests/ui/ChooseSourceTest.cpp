@@ -1,6 +1,7 @@
 // Choosing what to convert: the video filter on its own, then the two choosers driven through
 // the real widget-based QFileDialog and the real confirmation box, as a user would.
 
+#include "tests/ui/ChooserUser.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/OstranaGUITestAccess.h"
 #include "tests/ui/WindowTestMain.h"
@@ -40,6 +41,16 @@ bool makeFile(const QString& path, qint64 size = 1)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+// Makes the entries (folders end in a slash) in `root`, where the next chooser then opens.
+bool startIn(const QTemporaryDir& root, const QStringList& entries)
+{
+    return QDir::setCurrent(root.path()) &&
+           std::all_of(entries.begin(), entries.end(), [](const QString& entry) {
+               return QDir().mkpath(QFileInfo(entry).path()) &&
+                      (entry.endsWith(u'/') || makeFile(entry));
+           });
 }
 
 // What a file dialog looked like while it was open.
@@ -146,9 +157,9 @@ QVariantMap valuesIn(const QString& settingsFile)
 }
 
 // Clicks away any message box while it exists, remembering whether one came.
-class UnexpectedMessageGuard {
+class MessageGuard {
 public:
-    UnexpectedMessageGuard()
+    MessageGuard()
     {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -182,6 +193,10 @@ private slots:
 
     void fileDialogOffersVideoTypeAndAllFiles();
     void choicesReplaceEachOther();
+    void approvalGivesWhatIsShown_data();
+    void approvalGivesWhatIsShown();
+    void choosersChangeNothingOnDisk_data();
+    void choosersChangeNothingOnDisk();
     void rootDirectoryHasNoName();
     void sameFileTwiceConfirmsTwice_data();
     void sameFileTwiceConfirmsTwice();
@@ -195,6 +210,7 @@ private slots:
 
 private:
     const QLocale programLocale;
+    const QString programDirectory = QDir::currentPath();
     QTemporaryDir media;
     QString subfolder; // a subdirectory of media
 };
@@ -215,6 +231,7 @@ void ChooseSourceTest::initTestCase()
 
 void ChooseSourceTest::cleanup()
 {
+    QDir::setCurrent(programDirectory);
     QLocale::setDefault(programLocale);
     std::setlocale(LC_ALL, "C.UTF-8");
 }
@@ -302,7 +319,7 @@ void ChooseSourceTest::fileDialogOffersVideoTypeAndAllFiles()
                 chooseFileType(dialog, ALL_FILES);
             dialog->reject();
         });
-        UnexpectedMessageGuard noMessage;
+        MessageGuard noMessage;
         window.selectSingleFile();
 
         QVERIFY(view.seen);
@@ -378,7 +395,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
              QDir(subfolder).canonicalPath());
 
     // Cancelling either chooser leaves the directory chosen and says nothing.
-    UnexpectedMessageGuard noMessage;
+    MessageGuard noMessage;
     for (auto choose : {&OstranaGUI::selectSingleFile, &OstranaGUI::selectDirectory}) {
         bool opened = false;
         ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
@@ -393,6 +410,102 @@ void ChooseSourceTest::choicesReplaceEachOther()
     QVERIFY(!Access::selectedFile(window));
     QCOMPARE(QDir(QString::fromStdString(Access::selectedDir(window)->string())).canonicalPath(),
              QDir(subfolder).canonicalPath());
+}
+
+void ChooseSourceTest::approvalGivesWhatIsShown_data()
+{
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("highlighted");
+    QTest::addColumn<QString>("chosen"); // empty: the chooser stays open
+
+    const char* const nested = "课程/课程/课程/";
+    const struct {
+        bool directory;
+        const char *entries, *steps, *highlighted, *chosen;
+    } cases[] = {
+        {true, nested, "open 课程", "", "课程"},
+        {true, "x.mp4/x.mp4", "open x.mp4", "", "x.mp4"},
+        {true, "~/", "open ~", "", "~"},
+        {true, nested, "slip 课程", "", "课程"},
+        {true, nested, "click 课程, key Return", "", "课程"},
+        {true, nested, "open 课程, click 课程", "课程", "课程/课程"},
+        {true, "a/a/b/", "open a, click a, type a/b/", "", "a/a/b"},
+        {true, nested, "open 课程, click 课程, reenter", "", "课程"},
+        {true, nested, "open 课程, open 课程, click 课程, press toParentButton", "", "课程"},
+        {true, nested, "open 课程, open 课程, click 课程, key Backspace", "", "课程"},
+        {true, "a/b/", "open a, open b, type missing, press toParentButton", "", "a"},
+        {true, nested, "open 课程, press backButton, press forwardButton", "", "课程"},
+        {true, "a/b/", "open a, type .., key Return, press backButton", "", "a"},
+        {false, "x.mp4/x.mp4", "open x.mp4, click x.mp4", "x.mp4", "x.mp4/x.mp4"},
+        {false, "d/a.mp4", "open d, click a.mp4, press backButton, press forwardButton", "", ""},
+        {false, "a.mp4 b.mp4", R"(type "a.mp4" "b.mp4")", "a.mp4 b.mp4", ""},
+        {false, "a.mp4 bb.mp4", R"(type "a.mp4" "bb.mp4")", "a.mp4 bb.mp4", ""},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.steps) << c.directory << c.entries << c.steps << c.highlighted << c.chosen;
+}
+
+void ChooseSourceTest::approvalGivesWhatIsShown()
+{
+    QFETCH(bool, directory);
+    QFETCH(QString, entries);
+    QFETCH(QString, steps);
+    QFETCH(QString, highlighted);
+    QFETCH(QString, chosen);
+    const QTemporaryDir root;
+    QVERIFY(startIn(root, entries.split(u' ')));
+
+    OstranaGUI window;
+    const MessageGuard message;
+    QString wasHighlighted;
+    bool stayedOpen = false;
+    ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        ChooserUser user(dialog);
+        user.perform(steps);
+        wasHighlighted = user.highlighted();
+        user.approve();
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->reject();
+    });
+    directory ? window.selectDirectory() : window.selectSingleFile();
+
+    QCOMPARE(stayedOpen, chosen.isEmpty());
+    const auto stored = directory ? Access::selectedDir(window) : Access::selectedFile(window);
+    QCOMPARE(stored.has_value(), !stayedOpen);
+    if (stored) {
+        QCOMPARE(QString::fromStdString(stored->string()), QDir::current().filePath(chosen));
+        QCOMPARE(message.seen().value_or(QString()).section(u'：', 1), chosen.section(u'/', -1));
+    }
+    QCOMPARE(wasHighlighted, highlighted);
+}
+
+void ChooseSourceTest::choosersChangeNothingOnDisk_data()
+{
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("steps");
+    for (const bool directory : {false, true}) {
+        const char* const chooser = directory ? "directory" : "file";
+        QTest::addRow("%s: delete", chooser) << directory << "click a.mp4, key Del";
+        QTest::addRow("%s: rename", chooser) << directory << "click a.mp4, key F2, key B, key Tab";
+        QTest::addRow("%s: create", chooser) << directory << "press newFolderButton";
+    }
+}
+
+void ChooseSourceTest::choosersChangeNothingOnDisk()
+{
+    QFETCH(bool, directory);
+    QFETCH(QString, steps);
+    const QTemporaryDir root;
+    QVERIFY(startIn(root, {directory ? "a.mp4/" : "a.mp4"}));
+
+    OstranaGUI window;
+    const MessageGuard saysYes;
+    inChooser(window, directory ? &OstranaGUI::selectDirectory : &OstranaGUI::selectSingleFile,
+              [&](QFileDialog* dialog) { ChooserUser(dialog).perform(steps); });
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a.mp4"});
 }
 
 void ChooseSourceTest::rootDirectoryHasNoName()
