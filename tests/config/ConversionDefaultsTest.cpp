@@ -1,5 +1,7 @@
 #include "config/ConversionDefaults.h"
 
+#include "tests/OrdinaryUser.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -118,12 +120,11 @@ TEST(ConversionDefaultsTest, NoUsableFileGivesEmptyTexts)
 
 TEST(ConversionDefaultsTest, UnreadableFileGivesEmptyTexts)
 {
+    const OrdinaryUser user;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = writeFile(dir, "[defaults]\nkey=secret\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    if (QFile(path).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with permission to read any file";
     EXPECT_TRUE(ConversionDefaults::fromFile(path).keyText.isEmpty());
 }
 

@@ -303,6 +303,15 @@ TEST_F(EncryptFileTest, UnreadableSourceNamesItAndLeavesOutputAlone)
     }
 }
 
+TEST_F(EncryptFileTest, FailedReadIsNotTakenForTheEnd)
+{
+    // This opens, but nothing is mapped at the address where reading starts.
+    fs::create_symlink("/proc/self/mem", file("a.mp4"));
+    EXPECT_EQ(
+        failureOf([&] { Ostrana::encryptFile(file("a.mp4"), file("a.kvz"), KEY_128, NIST_IV); }),
+        file("a.mp4").string() + ": " + std::strerror(EIO));
+}
+
 TEST_F(EncryptFileTest, UnwritableOutputNamesIt)
 {
     const Bytes source = patterned(1000);
@@ -359,7 +368,9 @@ TEST_F(EncryptFileTest, WriteFailureMidCopyKeepsWhatWasWritten)
         opensslEncrypt("aes-128-ctr", KEY_128, NIST_IV, file("a.mp4"), file("ref.kvz"));
 
     // On a slice boundary the next write fails outright; inside a slice it is first cut short.
-    for (std::size_t limit : {3 * Ostrana::BUFFER_SIZE, 3 * Ostrana::BUFFER_SIZE + 1000}) {
+    // Inside the last slice, only writing the rest of it brings the failure to light.
+    for (std::size_t limit :
+         {3 * Ostrana::BUFFER_SIZE, 3 * Ostrana::BUFFER_SIZE + 1000, source.size() - 1}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
         const fs::path out = file("a.kvz");
         writeFile(out, Bytes(source.size() + 5000, 0xAA));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -66,6 +67,8 @@ void drive()
         auto message = ModalDriver::acknowledgeNextMessage();
         QPushButton* button = OstranaGUITestAccess::convertBtn(*window);
         button->click();
+        // No event runs until the worker is done, so all that it publishes forms one batch.
+        QThreadPool::globalInstance()->waitForDone();
         auto* poll = new QTimer;
         poll->setInterval(5);
         QObject::connect(poll, &QTimer::timeout, [poll, window, button, message] {

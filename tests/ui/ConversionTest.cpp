@@ -2,11 +2,13 @@
 // one chosen file, one chosen directory, and what the window shows at the end. Every output is
 // compared with what the openssl command line tool makes of the same source.
 
+#include "tests/OrdinaryUser.h"
 #include "tests/ui/ConversionSupport.h"
 #include "tests/ui/WindowTestMain.h"
 #include "ui/FileEncryptTask.h"
 
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -55,6 +57,15 @@ QStringList sourcesInOrder(const QString& directory)
     QStringList names = listingOrder(directory);
     names.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".kvz")); });
     return names;
+}
+
+// Replaces the field's text as an input method does, subject to whatever limits the field has.
+void enterText(QLineEdit* field, const QString& text)
+{
+    field->clear();
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    QCoreApplication::sendEvent(field, &input);
 }
 
 enum class Selection { None, File, KvzFile, Directory };
@@ -118,6 +129,7 @@ private slots:
     void refusesWhatIsNotADirectory_data();
     void refusesWhatIsNotADirectory();
     void reportsAnEmptyDirectory();
+    void reportsAnUnreadableDirectoryAsEmpty();
     void stopsAtTheFirstFailure();
 
 private:
@@ -157,8 +169,8 @@ void ConversionTest::prepareWindow()
 
 void ConversionTest::setTexts(const QString& key, const QString& iv)
 {
-    Access::keyField(*window)->setText(key);
-    Access::ivField(*window)->setText(iv);
+    enterText(Access::keyField(*window), key);
+    enterText(Access::ivField(*window), iv);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,6 +193,8 @@ void ConversionTest::refusesToStart_data()
     QTest::newRow("nothing selected, both texts wrong")
         << Selection::None << QString() << QStringLiteral("x") << noSource;
     QTest::newRow("empty key") << Selection::File << QString() << IV << badKey;
+    QTest::newRow("key of 17 ASCII") << Selection::File << KEY + u'x' << IV << badKey;
+    QTest::newRow("IV of 17 ASCII") << Selection::File << KEY << IV + u'x' << badIv;
     QTest::newRow("16 Chinese characters are 32 bytes")
         << Selection::File << sixteenChinese << IV << badKey;
     QTest::newRow("15 ASCII and 1 Chinese are 17 bytes")
@@ -283,6 +297,14 @@ void ConversionTest::acceptsTextsByTheirGbkBytes_data()
                           "3f"
                           "78")
         << IV_HEX;
+    QTest::newRow("spaces at both ends count")
+        << QStringLiteral(" 0123456789abcd ") << QStringLiteral(" dcba9876543210 ")
+        << QStringLiteral("20303132333435363738396162636420")
+        << QStringLiteral("20646362613938373635343332313020");
+    QTest::newRow("euro sign is two bytes, unlike in code page 936")
+        << QStringLiteral("0123456789abcd€") << QStringLiteral("€dcba9876543210")
+        << QStringLiteral("3031323334353637383961626364a2e3")
+        << QStringLiteral("a2e36463626139383736353433323130");
     QTest::newRow("Chinese IV and key")
         << QStringLiteral("视频视频视频视频") << QStringLiteral("片片片片abcdefgh")
         << QStringLiteral("cad3c6b5cad3c6b5cad3c6b5cad3c6b5")
@@ -384,6 +406,9 @@ void ConversionTest::repeatsAndIgnoresEditsWhileRunning()
         setTexts(QStringLiteral("ffffffffffffffff"), QStringLiteral("short"));
         busyWhenEdited = Access::statusField(*window)->text() == BUSY &&
                          !Access::convertBtn(*window)->isEnabled();
+        for (const QPushButton* button : window->findChildren<QPushButton*>())
+            QVERIFY2(button->isEnabled() || button == Access::convertBtn(*window),
+                     qPrintable(button->text()));
     });
     QVERIFY(first.finished);
     QVERIFY(busyWhenEdited);
@@ -493,32 +518,33 @@ void ConversionTest::encryptsTheSupportedFilesOfADirectory()
 
 void ConversionTest::laterListedSourceWinsASharedOutput_data()
 {
-    QTest::addColumn<QString>("rival"); // of a.mp4
-    QTest::addColumn<Link>("link");     // from the rival's output to a.kvz
-    QTest::newRow("same base name") << QStringLiteral("a.avi") << Link::None;
-    QTest::newRow("outputs joined by a symbolic link") << QStringLiteral("b.avi") << Link::Symbolic;
-    QTest::newRow("outputs joined by a hard link") << QStringLiteral("b.avi") << Link::Hard;
+    QTest::addColumn<QStringList>("others"); // the rivals of a.mp4
+    QTest::addColumn<Link>("link");          // from the first one's output to a.kvz
+    QTest::newRow("same base name") << QStringList{"a.avi"} << Link::None;
+    QTest::newRow("three sources") << QStringList{"a.avi", "a.mkv"} << Link::None;
+    QTest::newRow("outputs joined by a symbolic link") << QStringList{"b.avi"} << Link::Symbolic;
+    QTest::newRow("outputs joined by a hard link") << QStringList{"b.avi"} << Link::Hard;
 }
 
 void ConversionTest::laterListedSourceWinsASharedOutput()
 {
-    QFETCH(QString, rival);
+    QFETCH(QStringList, others);
     QFETCH(Link, link);
     const QStringList bystanders = {QStringLiteral("x.mov"), QStringLiteral("y.mkv")};
-    for (const QString& name : bystanders + QStringList{QStringLiteral("a.mp4"), rival})
+    for (const QString& name : bystanders + QStringList{QStringLiteral("a.mp4")} + others)
         QVERIFY(writeFile(path(name), randomBytes(5000)));
     if (link == Link::Hard)
         QVERIFY(writeFile(path(QStringLiteral("a.kvz")), "old"));
-    makeLink(link, path(QStringLiteral("a.kvz")), path(outputNameOf(rival)));
+    makeLink(link, path(QStringLiteral("a.kvz")), path(outputNameOf(others.first())));
     QStringList rivals = sourcesInOrder(folder->path());
     rivals.removeIf([&](const QString& name) { return bystanders.contains(name); });
     Access::selectedDir(*window) = FilePaths::toPath(folder->path());
 
     expectBox(clickConvert(*window), QStringLiteral("错误"),
-              QStringLiteral("加密失败：多个源文件对应同一个输出文件：%1（%2、%3）")
-                  .arg(outputNameOf(rivals[0]), rivals[0], rivals[1]),
+              QStringLiteral("加密失败：多个源文件对应同一个输出文件：%1（%2）")
+                  .arg(outputNameOf(rivals.first()), rivals.join(u'、')),
               QMessageBox::Critical, FAILED);
-    for (const QString& name : bystanders + QStringList{rivals[1]})
+    for (const QString& name : bystanders + QStringList{rivals.last()})
         expectEncrypted(name);
 }
 
@@ -662,6 +688,20 @@ void ConversionTest::reportsAnEmptyDirectory()
     Access::selectedDir(*window) = FilePaths::toPath(folder->path());
     Access::statusField(*window)->setText(DONE);
 
+    expectEarlyExit(QStringLiteral("提示"), QStringLiteral("目录下无文件！"),
+                    QMessageBox::Information);
+}
+
+void ConversionTest::reportsAnUnreadableDirectoryAsEmpty()
+{
+    QVERIFY(writeFile(path(QStringLiteral("a.mp4")), "unseen"));
+    Access::selectedDir(*window) = FilePaths::toPath(folder->path());
+    const auto restore = qScopeGuard([this, before = QFile::permissions(folder->path())] {
+        QFile::setPermissions(folder->path(), before);
+    });
+    QVERIFY(QFile::setPermissions(folder->path(), {}));
+
+    const OrdinaryUser user;
     expectEarlyExit(QStringLiteral("提示"), QStringLiteral("目录下无文件！"),
                     QMessageBox::Information);
 }

@@ -13,8 +13,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 using namespace ConversionSupport;
 
 namespace {
@@ -96,6 +94,7 @@ private slots:
     void cleanup() { folder.reset(); }
 
     void linesNameEachBatchsLastFile();
+    void failingFileGivesNoLine();
     void singleFileWritesNoLines();
     void missingOrBrokenOutputIsIgnored_data();
     void missingOrBrokenOutputIsIgnored();
@@ -118,55 +117,38 @@ void ProgressOutputTest::init()
 
 void ProgressOutputTest::linesNameEachBatchsLastFile()
 {
-    // Each name with the code page 936 bytes its line must carry ('?' for the emoji).
-    const QList<QPair<QString, QByteArray>> videos = {
-        {QStringLiteral("视频.mp4"), QByteArray::fromHex("cad3c6b5") + ".mp4"},
-        {QStringLiteral("片🎬.mkv"), QByteArray::fromHex("c6ac") + "?.mkv"},
-        {QStringLiteral("plain.avi"), "plain.avi"},
-        {QStringLiteral("Big.MOV"), "Big.MOV"},
-        {QStringLiteral("last.flv"), "last.flv"},
-    };
-    for (const auto& video : videos)
-        QVERIFY(writeFile(path(video.first), randomBytes(2 * 1024 * 1024 + 3)));
+    const QString stem = QStringLiteral("视频🎬");
+    const QByteArray stemInLine = QByteArray::fromHex("cad3c6b5") + '?'; // code page 936
+    for (const char* ending : {"1.mp4", "2.mkv", "3.MOV"})
+        QVERIFY(writeFile(path(stem + ending), randomBytes(20000)));
     QVERIFY(writeFile(path(QStringLiteral("notes.txt")), "not a video"));
-
     // The walk's order is the file system's.
-    QList<QByteArray> expectedOrder;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(FilePaths::toPath(folder->path()))) {
-        const QString name = FilePaths::toText(entry.path().filename());
-        for (const auto& video : videos)
-            if (video.first == name)
-                expectedOrder << video.second;
-    }
-    QCOMPARE(expectedOrder.size(), videos.size());
+    const QStringList videos =
+        QDir(folder->path()).entryList({stem + u'*'}, QDir::Files, QDir::Unsorted);
+    QCOMPARE(videos.size(), 3);
 
     const ChildRun run =
         runChild(QStringLiteral("dir"), folder->path(), Stdout::Pipe, resultFile());
     expectDirectoryConverted(run);
-
-    // Lines ended by CR LF, each naming a later file than the one before, the last naming the
-    // last file of the walk.
-    QVERIFY2(run.out.endsWith("\r\n"), run.out.toHex().constData());
-    QList<QByteArray> lines = run.out.split('\n');
-    lines.removeLast();
-    QVERIFY(!lines.isEmpty());
-    qsizetype previous = -1;
-    for (const QByteArray& line : lines) {
-        QVERIFY2(line.startsWith(PREFIX) && line.endsWith('\r'), line.toHex().constData());
-        const QByteArray name = line.mid(PREFIX.size(), line.size() - PREFIX.size() - 1);
-        const qsizetype at = expectedOrder.indexOf(name);
-        QVERIFY2(at > previous, line.toHex().constData());
-        previous = at;
-    }
-    QCOMPARE(previous, expectedOrder.size() - 1);
+    // The child sees to it that there is just one batch.
+    QCOMPARE(run.out, PREFIX + stemInLine + videos.last().mid(stem.size()).toLatin1() + "\r\n");
 
     // The emoji stays in the output's name.
-    for (const auto& video : videos) {
-        const QString output = path(outputNameOf(video.first));
-        QVERIFY2(readFile(output) == opensslCiphertext(path(video.first), KEY_HEX, IV_HEX),
-                 qPrintable(video.first));
+    for (const QString& video : videos) {
+        const QString output = path(outputNameOf(video));
+        QVERIFY2(readFile(output) == opensslCiphertext(path(video), KEY_HEX, IV_HEX),
+                 qPrintable(video));
     }
+}
+
+void ProgressOutputTest::failingFileGivesNoLine()
+{
+    QVERIFY(writeFile(path(QStringLiteral("a.mp4")), randomBytes(100)));
+    QVERIFY(QDir().mkdir(path(QStringLiteral("a.kvz"))));
+    const ChildRun run =
+        runChild(QStringLiteral("dir"), folder->path(), Stdout::Pipe, resultFile());
+    QCOMPARE(run.result.value(2), QStringLiteral("转换失败"));
+    QCOMPARE(run.out, QByteArray());
 }
 
 void ProgressOutputTest::singleFileWritesNoLines()
@@ -198,7 +180,8 @@ void ProgressOutputTest::missingOrBrokenOutputIsIgnored()
 
     const ChildRun run = runChild(QStringLiteral("dir"), folder->path(), kind, resultFile());
     expectDirectoryConverted(run);
-    // No progress line ended up in a file that took over descriptor 1.
+    // The copies are whole. That no line can land in an open file which took over descriptor 1 is
+    // shown by tests/platform/test_standard_output.py, not here.
     for (const QString& name : names) {
         const QString output = path(outputNameOf(name));
         QVERIFY2(readFile(output) == opensslCiphertext(path(name), KEY_HEX, IV_HEX),
