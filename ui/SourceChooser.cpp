@@ -38,9 +38,9 @@ SourceChooser::SourceChooser(QWidget* parent, const QString& title, FileMode mod
     : QFileDialog(parent, title)
 {
     setOption(DontUseNativeDialog); // a native dialog takes no proxy model and keeps a history
-    setFileMode(mode);
     setOption(ShowDirsOnly, mode == Directory);
     setOption(ReadOnly);
+    setFileMode(mode);
     forgetVisits();
     keepSelectionAsShown();
 }
