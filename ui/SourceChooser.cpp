@@ -21,6 +21,7 @@ std::optional<std::filesystem::path> SourceChooser::choose(QWidget* parent, cons
     if (filter != nullptr)
         chooser->offerFileTypes(filter);
 
+    // Taken at the approval itself: a queued clearing may still run before exec() returns.
     std::optional<std::filesystem::path> chosen;
     connect(chooser.get(), &QFileDialog::fileSelected,
             [&chosen](const QString& path) { chosen = FilePaths::toPath(path); });
@@ -40,7 +41,7 @@ SourceChooser::SourceChooser(QWidget* parent, const QString& title, FileMode mod
     setOption(DontUseNativeDialog); // a native dialog takes no proxy model and keeps a history
     setOption(ShowDirsOnly, mode == Directory);
     setOption(ReadOnly);
-    setFileMode(mode);
+    setFileMode(mode); // after ShowDirsOnly, by which it greys the file-type box
     forgetVisits();
     keepSelectionAsShown();
 }

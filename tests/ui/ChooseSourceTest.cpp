@@ -131,7 +131,7 @@ void pressOpen(QFileDialog* dialog)
 {
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     if (buttons != nullptr && buttons->button(QDialogButtonBox::Open) != nullptr)
-        buttons->button(QDialogButtonBox::Open)->click();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
     if (dialog->isVisible())
         dialog->reject();
 }
@@ -465,10 +465,8 @@ void ChooseSourceTest::approvalGivesWhatIsShown()
         ChooserUser user(dialog);
         user.perform(steps);
         wasHighlighted = user.highlighted();
-        user.approve();
-        stayedOpen = dialog->isVisible();
-        if (stayedOpen)
-            dialog->reject();
+        pressOpen(dialog);
+        stayedOpen = dialog->result() != QDialog::Accepted;
     });
     directory ? window.selectDirectory() : window.selectSingleFile();
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -36,12 +34,6 @@ public:
             if (row.parent() == view->rootIndex())
                 names << row.data().toString();
         return names.join(u' ');
-    }
-
-    void approve()
-    {
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open),
-                          Qt::LeftButton);
     }
 
 private:
