@@ -350,12 +350,12 @@ void ChooseSourceTest::choicesReplaceEachOther()
     OstranaGUI window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QDir::setCurrent(media.path()));
     const QString notes = QDir(media.path()).filePath(QStringLiteral("notes.txt"));
 
     // A file the video type hides, chosen after switching to the accept-all type.
     std::shared_ptr<ModalDriver::Message> message;
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->setDirectory(media.path());
         chooseFileType(dialog, ALL_FILES);
         listedNames(dialog, {QStringLiteral("notes.txt")});
         typeAndAccept(dialog, notes, message);
@@ -376,7 +376,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         recordDialog(dialog, view);
         message = ModalDriver::acknowledgeNextMessage();
-        dialog->selectFile(subfolder);
+        ChooserUser(dialog).perform("click 批量");
         pressOpen(dialog);
     });
     window.selectDirectory();
@@ -400,7 +400,7 @@ void ChooseSourceTest::choicesReplaceEachOther()
         bool opened = false;
         ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
             opened = true;
-            dialog->selectFile(notes);
+            ChooserUser(dialog).perform("type notes.txt");
             dialog->reject();
         });
         (window.*choose)();
@@ -516,7 +516,6 @@ void ChooseSourceTest::rootDirectoryHasNoName()
     ModalDriver::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         message = ModalDriver::acknowledgeNextMessage();
         dialog->setDirectory(QStringLiteral("/"));
-        dialog->selectFile(QStringLiteral("/"));
         pressOpen(dialog);
     });
     window.selectDirectory();

@@ -20,7 +20,6 @@ public:
     // so it should be alone in its folder: a longer listing is sorted some time after it shows.
     void perform(const QString& steps)
     {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
         for (const QString& step : steps.split(", ")) {
             performStep(step.section(u' ', 0, 0), step.section(u' ', 1));
             QCoreApplication::processEvents();

@@ -12,7 +12,8 @@
 #include <memory>
 
 // Drives modal dialogs from the tests: the handler runs inside the dialog's own event loop, as
-// soon as a modal widget of the wanted type is the active one.
+// soon as a modal widget of the wanted type has the keyboard focus. A user never meets a dialog
+// before that moment, and Qt's chooser behaves otherwise before it than after.
 namespace ModalDriver {
 
 template <typename Dialog>
@@ -23,7 +24,8 @@ void onNextModal(std::function<void(Dialog*)> handle, int timeoutMs = 20000)
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, handle, timeoutMs] {
         *waited += timer->interval();
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && dialog == QApplication::activeWindow()) {
             timer->stop();
             timer->deleteLater();
             handle(dialog);
